@@ -1,0 +1,49 @@
+# The two everyday commands are `make run` and `make test`; see README.md.
+SHELL := /bin/bash
+BUILD := build
+UI_DIST := ui/dist/index.html
+
+.PHONY: deps ui host build run test test-host test-ui test-e2e bench fuzz standin clean
+
+deps:
+	@scripts/bootstrap.sh
+
+ui: deps
+	npm run --silent build:ui
+
+host: ui
+	cmake --preset release
+	cmake --build --preset release
+
+build: host
+
+run: build
+	scripts/run.sh
+
+test: build
+	npm run --silent typecheck
+	$(MAKE) --no-print-directory test-ui test-host test-e2e
+
+test-ui:
+	npx vitest run
+
+test-host:
+	cmake --preset asan
+	cmake --build --preset asan
+	ctest --preset release
+	ctest --preset asan
+
+test-e2e:
+	npm run --silent test:e2e
+
+bench: build
+	scripts/bench.sh
+
+fuzz: deps
+	scripts/fuzz.sh long
+
+standin: deps
+	npm run --silent standin
+
+clean:
+	rm -rf $(BUILD) ui/dist

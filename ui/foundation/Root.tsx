@@ -1,0 +1,5 @@
+import { MainScreen } from '../world/MainScreen';
+
+export function Root() {
+  return <MainScreen />;
+}
