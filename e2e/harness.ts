@@ -1,9 +1,8 @@
 // Shared ground for real-browser tests: Debian's Chromium driven by playwright-core, the built
 // interface served from ui/dist, and a Vite server for pages that exercise single modules.
+// Playwright gives every launch a fresh, throw-away profile.
 import { createServer as createHttpServer, type Server } from 'node:http';
 import { readFile } from 'node:fs/promises';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type BrowserContext } from 'playwright-core';
@@ -23,7 +22,6 @@ export interface LaunchedBrowser {
 }
 
 export async function launchBrowser(options: BrowserOptions = {}): Promise<LaunchedBrowser> {
-  const userDataDir = mkdtempSync(join(tmpdir(), 'kesto-chromium-'));
   const args = [
     '--no-sandbox',
     '--disable-background-networking',
@@ -37,7 +35,6 @@ export async function launchBrowser(options: BrowserOptions = {}): Promise<Launc
     '--autoplay-policy=no-user-gesture-required',
     '--use-fake-device-for-media-stream',
     '--use-fake-ui-for-media-stream',
-    `--user-data-dir=${userDataDir}`,
   ];
   if (options.fakeAudioCapture) args.push(`--use-file-for-fake-audio-capture=${options.fakeAudioCapture}`);
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
@@ -45,10 +42,7 @@ export async function launchBrowser(options: BrowserOptions = {}): Promise<Launc
   return {
     browser,
     context,
-    async close() {
-      await browser.close();
-      rmSync(userDataDir, { recursive: true, force: true });
-    },
+    close: () => browser.close(),
   };
 }
 
