@@ -1,0 +1,303 @@
+import { approvalAnswerFor } from './answerWords';
+import { failureText } from './failureText';
+import { createStore } from './store';
+import type {
+  AppConfig,
+  ApprovalChoice,
+  Automation,
+  BridgeState,
+  ChatMessage,
+  ConnectionStatus,
+  KestoState,
+  PendingApproval,
+  RunHandlers,
+  Settings,
+} from './types';
+
+export interface ConversationState {
+  settings: Settings;
+  connection: ConnectionStatus;
+  kestoState: KestoState;
+  history: readonly ChatMessage[];
+  liveReply: string;
+  activity: string;
+  pendingApproval: PendingApproval | null;
+  notice: string;
+  appConfig: AppConfig | null;
+  bridgeState: BridgeState | null;
+  automations: readonly Automation[];
+  activeSpecialists: ReadonlySet<string>;
+  chatInput: string;
+  recording: boolean;
+}
+
+/** The speech queue as the conversation drives it. */
+export interface SpeechOutput {
+  speak(text: string): void;
+  stopSpeech(): void;
+  isPlaying(): boolean;
+  spokeThisTurn(): boolean;
+  clearSpokeThisTurn(): void;
+}
+
+export interface ConversationServices {
+  checkCore(settings: Settings, signal: AbortSignal): Promise<ConnectionStatus>;
+  fetchAppConfig(settings: Settings, signal: AbortSignal): Promise<AppConfig>;
+  fetchState(settings: Settings, fresh: boolean, signal: AbortSignal): Promise<BridgeState>;
+  fetchAutomations(settings: Settings, signal: AbortSignal): Promise<Automation[]>;
+  streamRun(settings: Settings, history: ChatMessage[], handlers: RunHandlers): Promise<string>;
+  sendApproval(settings: Settings, runId: string, choice: ApprovalChoice, signal: AbortSignal): Promise<void>;
+  splitForSpeech(text: string, final: boolean, eager: boolean): { pieces: string[]; rest: string };
+  specialistsForTool(tool: string): string[];
+  speech: SpeechOutput;
+  /** Opens onboarding at its first step. */
+  openOnboarding(): void;
+}
+
+export const POLL_INTERVAL_MS = 300_000;
+export const ACTIVE_MARK_MS = 4000;
+const NO_REPLY = '(no reply)';
+
+export function initialConversationState(settings: Settings): ConversationState {
+  return {
+    settings,
+    connection: { ok: false, detail: 'not connected' },
+    kestoState: 'offline',
+    history: [],
+    liveReply: '',
+    activity: '',
+    pendingApproval: null,
+    notice: '',
+    appConfig: null,
+    bridgeState: null,
+    automations: [],
+    activeSpecialists: new Set(),
+    chatInput: '',
+    recording: false,
+  };
+}
+
+function addressesDiffer(a: Settings, b: Settings): boolean {
+  return a.apiKey !== b.apiKey || a.baseUrl !== b.baseUrl || a.bridgeUrl !== b.bridgeUrl;
+}
+
+function errorMessage(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+export type Conversation = ReturnType<typeof createConversation>;
+
+/**
+ * The main screen's conversation: the link to the Core and the Bridge, sending and streaming,
+ * approvals and working specialists. `start` begins the check and the poll; `dispose` ends them.
+ */
+export function createConversation(initialSettings: Settings, services: ConversationServices) {
+  const store = createStore(initialConversationState(initialSettings));
+  const set = (patch: Partial<ConversationState>) => store.update((s) => ({ ...s, ...patch }));
+  const get = store.snapshot;
+
+  const lifetime = new AbortController();
+  let check: AbortController | null = null;
+  let run: AbortController | null = null;
+  let pollTimer: ReturnType<typeof setInterval> | undefined;
+  const markTimers = new Map<string, ReturnType<typeof setTimeout>>();
+
+  async function checkConnection(): Promise<void> {
+    check?.abort();
+    const current = new AbortController();
+    check = current;
+    const settings = get().settings;
+    const isCurrent = () => check === current && !lifetime.signal.aborted;
+    let connection: ConnectionStatus;
+    try {
+      connection = await services.checkCore(settings, current.signal);
+    } catch (error) {
+      connection = { ok: false, detail: errorMessage(error) };
+    }
+    if (!isCurrent()) return;
+    set({ connection, kestoState: connection.ok ? 'idle' : 'offline' });
+    if (!connection.ok) return;
+    let appConfig: AppConfig;
+    try {
+      appConfig = await services.fetchAppConfig(settings, current.signal);
+    } catch {
+      return;
+    }
+    if (!isCurrent()) return;
+    set({ appConfig });
+    const names: Partial<Settings> = {};
+    if (appConfig.userName) names.userName = appConfig.userName;
+    if (appConfig.assistantName) names.assistantName = appConfig.assistantName;
+    const held = get().settings;
+    if (Object.entries(names).some(([key, value]) => held[key as keyof Settings] !== value)) {
+      replaceSettings({ ...held, ...names });
+    }
+    if (appConfig.onboarded !== true) services.openOnboarding();
+  }
+
+  async function refreshState(fresh = false): Promise<void> {
+    const settings = get().settings;
+    if (!settings.apiKey) return;
+    const signal = lifetime.signal;
+    const [state, automations] = await Promise.allSettled([
+      services.fetchState(settings, fresh, signal),
+      services.fetchAutomations(settings, signal).catch(() => [] as Automation[]),
+    ]);
+    if (signal.aborted) return;
+    if (state.status === 'rejected') {
+      set({ notice: errorMessage(state.reason) });
+      return;
+    }
+    set({
+      bridgeState: state.value,
+      automations: automations.status === 'fulfilled' ? automations.value : [],
+      notice: '',
+    });
+  }
+
+  function restartPolling(): void {
+    clearInterval(pollTimer);
+    pollTimer = setInterval(() => void refreshState(false), POLL_INTERVAL_MS);
+  }
+
+  function replaceSettings(settings: Settings): void {
+    const before = get().settings;
+    set({ settings });
+    if (addressesDiffer(before, settings)) void checkConnection();
+    void refreshState(false);
+    restartPolling();
+  }
+
+  function markActive(ids: readonly string[]): void {
+    if (ids.length === 0) return;
+    for (const id of ids) {
+      clearTimeout(markTimers.get(id));
+      markTimers.set(
+        id,
+        setTimeout(() => {
+          markTimers.delete(id);
+          store.update((s) => {
+            const next = new Set(s.activeSpecialists);
+            next.delete(id);
+            return { ...s, activeSpecialists: next };
+          });
+        }, ACTIVE_MARK_MS),
+      );
+    }
+    store.update((s) => ({ ...s, activeSpecialists: new Set([...s.activeSpecialists, ...ids]) }));
+  }
+
+  async function answerApproval(choice: ApprovalChoice): Promise<void> {
+    const approval = get().pendingApproval;
+    if (!approval) return;
+    try {
+      await services.sendApproval(get().settings, approval.runId, choice, lifetime.signal);
+      // A newer approval may have arrived while this answer was on its way.
+      store.update((s) => (s.pendingApproval === approval ? { ...s, pendingApproval: null } : s));
+    } catch (error) {
+      set({ notice: errorMessage(error) });
+    }
+  }
+
+  async function sendMessage(text?: string): Promise<void> {
+    const state = get();
+    const input = (text ?? state.chatInput).trim();
+    if (!input || !state.connection.ok) return;
+    if (state.pendingApproval) {
+      const answer = approvalAnswerFor(input);
+      if (answer) {
+        set({ chatInput: '' });
+        await answerApproval(answer);
+        return;
+      }
+    }
+    const { speech } = services;
+    speech.stopSpeech();
+    const history = [...state.history, { role: 'user' as const, content: input }];
+    set({ history, chatInput: '', liveReply: '', kestoState: 'thinking' });
+    speech.clearSpokeThisTurn();
+    run?.abort();
+    const current = new AbortController();
+    run = current;
+    const overtaken = () => current.signal.aborted;
+    let speechBuffer = '';
+    const speakPieces = (final: boolean) => {
+      const { pieces, rest } = services.splitForSpeech(speechBuffer, final, !final && !speech.spokeThisTurn());
+      speechBuffer = rest;
+      for (const piece of pieces) speech.speak(piece);
+    };
+    const handlers: RunHandlers = {
+      signal: current.signal,
+      onToken(piece) {
+        if (overtaken()) return;
+        store.update((s) => ({ ...s, liveReply: s.liveReply + piece }));
+        speechBuffer += piece;
+        speakPieces(false);
+      },
+      onApproval(approval) {
+        if (overtaken()) return;
+        set({ pendingApproval: approval, activity: '' });
+        speech.speak(approval.description);
+      },
+      onTool(tool, phase) {
+        if (overtaken()) return;
+        set({ activity: phase === 'started' ? `${tool}…` : '' });
+        if (phase === 'started') markActive(services.specialistsForTool(tool));
+      },
+    };
+    try {
+      const reply = await services.streamRun(get().settings, history, handlers);
+      if (overtaken()) return;
+      set({ pendingApproval: null, activity: '' });
+      speakPieces(true);
+      store.update((s) => ({
+        ...s,
+        history: [...s.history, { role: 'assistant', content: reply || NO_REPLY }],
+        liveReply: '',
+        kestoState: speech.isPlaying() ? s.kestoState : 'idle',
+      }));
+      void refreshState(false);
+    } catch (error) {
+      if (overtaken()) return;
+      store.update((s) => ({
+        ...s,
+        history: [...s.history, { role: 'assistant', content: failureText(errorMessage(error)) }],
+        liveReply: '',
+        kestoState: 'idle',
+      }));
+    } finally {
+      if (run === current) run = null;
+    }
+  }
+
+  return {
+    snapshot: store.snapshot,
+    subscribe: store.subscribe,
+    start(): void {
+      void checkConnection();
+      void refreshState(false);
+      restartPolling();
+    },
+    dispose(): void {
+      lifetime.abort();
+      check?.abort();
+      run?.abort();
+      clearInterval(pollTimer);
+      for (const timer of markTimers.values()) clearTimeout(timer);
+      markTimers.clear();
+    },
+    sendMessage,
+    answerApproval,
+    refreshState,
+    markActive,
+    /** Replaces the settings record in memory; new addresses or key start a connection check. */
+    replaceSettings,
+    setChatInput: (chatInput: string) => set({ chatInput }),
+    setKestoState: (kestoState: KestoState) => set({ kestoState }),
+    setNotice: (notice: string) => set({ notice }),
+    setRecording: (recording: boolean) => set({ recording }),
+    setAppConfig: (appConfig: AppConfig | null) => set({ appConfig }),
+    /** For the mission runs: an approval they ask for becomes the pending one. */
+    receiveApproval: (approval: PendingApproval) => set({ pendingApproval: approval, activity: '' }),
+  };
+}

@@ -1,0 +1,39 @@
+import type { ConversationState } from './controller';
+
+type Shown = Pick<ConversationState, 'liveReply' | 'history'>;
+
+/** Cuts by characters (code points), so a cut never splits an emoji. */
+function firstChars(text: string, count: number): string {
+  return Array.from(text).slice(0, count).join('');
+}
+
+function lastChars(text: string, count: number): string {
+  return Array.from(text).slice(-count).join('');
+}
+
+/** The reply on screen: the one streaming, else the last finished one. */
+export function replyText({ liveReply, history }: Shown): string {
+  if (liveReply) return liveReply;
+  for (let i = history.length - 1; i >= 0; i--) {
+    if (history[i].role === 'assistant') return history[i].content;
+  }
+  return '';
+}
+
+export function awaitingCount({ pendingApproval, bridgeState }: Pick<ConversationState, 'pendingApproval' | 'bridgeState'>): number {
+  const outside = Array.isArray(bridgeState?.approvals) ? bridgeState.approvals.length : 0;
+  return (pendingApproval ? 1 : 0) + outside;
+}
+
+export function commandBarLine(state: Shown & Pick<ConversationState, 'activity'>, assistantName: string): string {
+  if (state.activity) return `${assistantName} is using ${state.activity}`;
+  const reply = replyText(state);
+  if (reply) return firstChars(reply, 70);
+  return `Ask ${assistantName} anything, or click a specialist orb…`;
+}
+
+/** The spoken-reply subtitle: the last two sentences, at most 170 characters from the end. */
+export function subtitleText(state: Shown): string {
+  const sentences = replyText(state).split(/(?<=[.!?])\s+/);
+  return lastChars(sentences.slice(-2).join(' '), 170);
+}
