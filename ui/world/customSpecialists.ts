@@ -1,0 +1,96 @@
+// The team list: the built-in catalog followed by the specialists the Bridge reports. The custom
+// part is reloaded on demand and shrinks when the user removes one.
+import { createStore } from '../conversation/store';
+import { BUILT_IN_SPECIALISTS, type Specialist } from './catalog';
+
+/** One entry of the Bridge's specialist list, as it arrives. */
+export interface CustomSpecialistEntry {
+  readonly id: string;
+  readonly name: string;
+  readonly desc?: string;
+  readonly palette?: unknown;
+}
+
+export interface ConfirmOptions {
+  body?: string;
+  ok?: string;
+  danger?: boolean;
+}
+
+export interface TeamDeps {
+  fetchCustom(signal: AbortSignal): Promise<readonly CustomSpecialistEntry[]>;
+  deleteCustom(id: string, signal: AbortSignal): Promise<void>;
+  confirm(title: string, options: ConfirmOptions): Promise<boolean>;
+  /** The panels' shared status line. */
+  reportStatus(text: string): void;
+}
+
+export interface Team {
+  snapshot(): readonly Specialist[];
+  subscribe(listener: () => void): () => void;
+  /** Replaces the custom part with the Bridge's list; a failure keeps the old list. */
+  load(signal: AbortSignal): Promise<void>;
+  /** Asks for confirmation, then deletes at the Bridge and drops the record. */
+  remove(id: string, name: string, signal?: AbortSignal): Promise<void>;
+}
+
+const CUSTOM_HUE_START = 150;
+const CUSTOM_HUE_STEP = 7;
+
+export function toCustomSpecialists(entries: readonly CustomSpecialistEntry[]): Specialist[] {
+  return entries.map((entry, index) => {
+    const palette = colourPair(entry.palette);
+    return {
+      id: entry.id,
+      name: entry.name,
+      desc: entry.desc ?? '',
+      hue: CUSTOM_HUE_START + CUSTOM_HUE_STEP * index,
+      custom: true,
+      ...(palette && { palette }),
+    };
+  });
+}
+
+// The orb needs exactly a lit and a shadow colour; anything else falls back to the hue.
+function colourPair(palette: unknown): readonly [string, string] | undefined {
+  if (!Array.isArray(palette) || palette.length < 2) return undefined;
+  const [lit, shadow] = palette as unknown[];
+  return typeof lit === 'string' && typeof shadow === 'string' ? [lit, shadow] : undefined;
+}
+
+export function createTeam(deps: TeamDeps): Team {
+  const store = createStore<readonly Specialist[]>(BUILT_IN_SPECIALISTS);
+  let latestLoad = 0;
+
+  return {
+    snapshot: store.snapshot,
+    subscribe: store.subscribe,
+    async load(signal) {
+      const ticket = ++latestLoad;
+      let entries: readonly CustomSpecialistEntry[];
+      try {
+        entries = await deps.fetchCustom(signal);
+      } catch {
+        return;
+      }
+      // An answer overtaken by a newer request, or one nobody waits for, changes nothing.
+      if (ticket !== latestLoad || signal.aborted) return;
+      store.update(() => [...BUILT_IN_SPECIALISTS, ...toCustomSpecialists(entries)]);
+    },
+    async remove(id, name, signal = new AbortController().signal) {
+      const confirmed = await deps.confirm(`Remove specialist '${name}'?`, {
+        body: 'Its generated skill is deleted too.',
+        ok: 'Remove',
+        danger: true,
+      });
+      if (!confirmed) return;
+      try {
+        await deps.deleteCustom(id, signal);
+      } catch (error) {
+        deps.reportStatus(error instanceof Error ? error.message : String(error));
+        return;
+      }
+      store.update((team) => team.filter((specialist) => !(specialist.custom && specialist.id === id)));
+    },
+  };
+}
