@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { awaitingCount, commandBarLine, subtitleText } from './derived';
-import type { ChatMessage } from './types';
+import type { BridgeState, ChatMessage } from './types';
 
 const user = (content: string): ChatMessage => ({ role: 'user', content });
 const assistant = (content: string): ChatMessage => ({ role: 'assistant', content });
@@ -14,7 +14,7 @@ describe('awaiting count', () => {
     [approval, { approvals: [{}, {}] }, 3],
     [null, { approvals: 'garbage' }, 0],
   ])('approval %o with state %o → %i', (pendingApproval, bridgeState, count) => {
-    expect(awaitingCount({ pendingApproval, bridgeState })).toBe(count);
+    expect(awaitingCount({ pendingApproval, bridgeState: bridgeState as BridgeState | null })).toBe(count);
   });
 });
 
