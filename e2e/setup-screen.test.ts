@@ -1,0 +1,128 @@
+// The setup screen in a real browser: every phase drawn, the bar's width, and the way to the main screen.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { launchBrowser, repoRoot, serveBuiltInterface, type LaunchedBrowser, type Served } from './harness';
+
+const shots = join(repoRoot, 'e2e/artifacts/setup-screen');
+
+interface FakeHostScript {
+  setupState: 'installed' | 'missing' | 'fail';
+  runSetupFailure?: string;
+}
+
+// Runs in the page before its scripts: a host whose events the test fires through window.fakeHostEmit.
+function installFakeHost({ setupState, runSetupFailure }: FakeHostScript) {
+  const handlers = new Map<string, Set<(event: { event: string; payload: unknown }) => void>>();
+  const calls: string[] = [];
+  Object.assign(window, {
+    fakeHostCalls: calls,
+    fakeHostEmit(event: string, payload: unknown) {
+      for (const handler of handlers.get(event) ?? []) handler({ event, payload });
+    },
+    kestoHost: {
+      invoke(name: string) {
+        calls.push(name);
+        if (name === 'setup_state') return setupState === 'fail' ? Promise.reject('no host') : Promise.resolve(setupState);
+        if (name === 'run_setup') return runSetupFailure ? Promise.reject(runSetupFailure) : Promise.resolve(null);
+        return Promise.reject(`unknown command ${name}`);
+      },
+      listen(event: string, handler: (event: { event: string; payload: unknown }) => void) {
+        const set = handlers.get(event) ?? new Set();
+        handlers.set(event, set);
+        set.add(handler);
+        return Promise.resolve(() => set.delete(handler));
+      },
+    },
+  });
+}
+
+let browser: LaunchedBrowser;
+let served: Served;
+
+beforeAll(async () => {
+  mkdirSync(shots, { recursive: true });
+  [browser, served] = await Promise.all([launchBrowser(), serveBuiltInterface()]);
+});
+
+afterAll(async () => {
+  await served?.close();
+  await browser?.close();
+});
+
+async function openWith(script: FakeHostScript): Promise<Page> {
+  const page = await browser.context.newPage();
+  await page.addInitScript(installFakeHost, script);
+  await page.goto(served.url);
+  return page;
+}
+
+const emit = (page: Page, event: string, payload: unknown) =>
+  page.evaluate(([name, data]) => (window as unknown as { fakeHostEmit(e: unknown, p: unknown): void }).fakeHostEmit(name, data), [event, payload] as const);
+
+describe('setup screen', () => {
+  it('walks from "ready" through "running" and "done" to the main screen', async () => {
+    const page = await openWith({ setupState: 'missing' });
+    await page.getByRole('heading', { name: 'One-time setup' }).waitFor();
+    await page.screenshot({ path: join(shots, '2-ready.png') });
+
+    await page.getByRole('button', { name: 'Install Kestora' }).click();
+    await page.getByText('Starting…').waitFor();
+    await emit(page, 'setup:progress', { percent: 42, message: 'Installing the engine' });
+    await page.getByText('Installing the engine').waitFor();
+    await page.waitForTimeout(600);
+    const widths = await page.evaluate(() => ({
+      track: document.querySelector('.setup-bar')!.clientWidth,
+      fill: document.querySelector('.setup-fill')!.getBoundingClientRect().width,
+    }));
+    expect(widths.fill / widths.track).toBeCloseTo(0.42, 2);
+    await page.screenshot({ path: join(shots, '3-running.png') });
+
+    await emit(page, 'setup:done', 'Installed');
+    await page.getByRole('heading', { name: 'Ready.' }).waitFor();
+    await page.waitForTimeout(600);
+    await page.screenshot({ path: join(shots, '4-done.png') });
+
+    await page.getByRole('button', { name: 'Continue' }).click();
+    await page.locator('.main-screen').waitFor({ state: 'attached' });
+    expect(await page.locator('.lic-wrap').count()).toBe(0);
+    expect(await page.evaluate(() => (window as unknown as { fakeHostCalls: string[] }).fakeHostCalls)).toEqual([
+      'setup_state',
+      'run_setup',
+    ]);
+    await page.close();
+  });
+
+  it('shows a failed run_setup in the error box beside "Try again" and "Ask for help"', async () => {
+    const page = await openWith({ setupState: 'fail', runSetupFailure: 'Setup script missing from the app bundle: no resource folder' });
+    await page.getByRole('button', { name: 'Install Kestora' }).click();
+    await page.getByRole('heading', { name: 'Setup stopped' }).waitFor();
+    expect(await page.locator('.lic-error').textContent()).toBe('Setup script missing from the app bundle: no resource folder');
+    const [tryAgain, help] = await Promise.all([
+      page.getByRole('button', { name: 'Try again' }).boundingBox(),
+      page.getByRole('link', { name: 'Ask for help' }).boundingBox(),
+    ]);
+    expect(tryAgain!.y).toBe(help!.y);
+    expect(tryAgain!.width).toBeCloseTo(help!.width, 0);
+    await page.screenshot({ path: join(shots, '5-failed.png') });
+    await page.close();
+  });
+
+  it('shows only "Looking around…" before the main screen when installed', async () => {
+    const page = await browser.context.newPage();
+    await page.addInitScript(installFakeHost, { setupState: 'installed' });
+    // Hold the check's answer back long enough to see the first phase.
+    await page.addInitScript(() => {
+      const host = (window as unknown as { kestoHost: { invoke(name: string): Promise<unknown> } }).kestoHost;
+      const invoke = host.invoke.bind(host);
+      host.invoke = (name) => new Promise((resolve) => setTimeout(() => resolve(invoke(name)), name === 'setup_state' ? 1500 : 0));
+    });
+    await page.goto(served.url);
+    await page.getByText('Looking around…').waitFor();
+    await page.screenshot({ path: join(shots, '1-checking.png') });
+    await page.locator('.main-screen').waitFor({ state: 'attached' });
+    expect(await page.locator('.lic-wrap').count()).toBe(0);
+    await page.close();
+  });
+});
