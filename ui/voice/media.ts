@@ -1,0 +1,27 @@
+// The parts of an audio element that speech playback relies on, so tests can stand in for it.
+export type PlayableMedia = Pick<
+  HTMLMediaElement,
+  'ended' | 'paused' | 'currentTime' | 'play' | 'pause' | 'addEventListener' | 'removeEventListener'
+>;
+
+declare global {
+  interface Window {
+    webkitAudioContext?: typeof AudioContext;
+  }
+}
+
+/** WebKit builds without the unprefixed constructor still ship the prefixed one. */
+export function audioContextClass(): typeof AudioContext {
+  const Context = window.AudioContext ?? window.webkitAudioContext;
+  if (!Context) throw new Error('Web Audio is not available');
+  return Context;
+}
+
+/** An audio element on the default output for one clip; its object URL goes when it stops. */
+export function createAudioPlayer(bytes: ArrayBuffer, type = 'audio/mpeg'): HTMLAudioElement {
+  const url = URL.createObjectURL(new Blob([bytes], { type }));
+  const audio = new Audio(url);
+  const release = () => URL.revokeObjectURL(url);
+  for (const event of ['ended', 'error', 'pause']) audio.addEventListener(event, release, { once: true });
+  return audio;
+}

@@ -1,0 +1,93 @@
+// Speaks reply pieces in the order asked: syntheses run side by side, playback one clip at a
+// time. The generation counter lets any new action silence everything at once.
+import type { PlayableMedia } from './media';
+
+export interface SpeechQueueDeps {
+  /** The settings' `voiceReplies` switch, read at every call. */
+  voiceReplies(): boolean;
+  synthesize(text: string): Promise<ArrayBuffer>;
+  createPlayer(bytes: ArrayBuffer): PlayableMedia;
+  trackPlaybackLevel(player: PlayableMedia, bytes: ArrayBuffer): void;
+  setAssistantState(state: 'speaking' | 'idle'): void;
+  setNotice(text: string): void;
+}
+
+export interface SpeechQueue {
+  /** Queues a text for synthesis and playback (nothing when voice replies are off). */
+  speak(text: string): void;
+  /** Silences everything queued or playing; pending syntheses are never played. */
+  stopSpeech(): void;
+  /** True while a player loop of the current generation runs. */
+  isPlaying(): boolean;
+  /** Set by every `speak`; the conversation reads it to stop cutting eagerly. */
+  spokeThisTurn(): boolean;
+  clearSpokeThisTurn(): void;
+}
+
+export function createSpeechQueue(deps: SpeechQueueDeps): SpeechQueue {
+  let queue: Promise<ArrayBuffer | undefined>[] = [];
+  let playing = false;
+  let currentPlayer: PlayableMedia | undefined;
+  let generation = 0;
+  let spoke = false;
+  let voiceErrorShown = false;
+
+  const synthesize = (text: string) =>
+    deps.synthesize(text).catch((error: unknown) => {
+      if (!voiceErrorShown) {
+        voiceErrorShown = true;
+        deps.setNotice(`Voice off — ${error instanceof Error ? error.message : String(error)}`);
+      }
+      return undefined;
+    });
+
+  const playToEnd = (player: PlayableMedia) =>
+    new Promise<void>((done) => {
+      for (const event of ['ended', 'error', 'pause']) player.addEventListener(event, () => done(), { once: true });
+      player.play().catch(() => done());
+    });
+
+  async function runPlayer(ownGeneration: number) {
+    playing = true;
+    while (queue.length > 0 && ownGeneration === generation) {
+      const bytes = await queue.shift();
+      if (!bytes || ownGeneration !== generation) continue;
+      try {
+        const player = deps.createPlayer(bytes);
+        currentPlayer = player;
+        deps.setAssistantState('speaking');
+        deps.trackPlaybackLevel(player, bytes);
+        await playToEnd(player);
+      } catch {
+        // A clip that cannot be played is skipped like a refused start.
+      }
+      if (ownGeneration === generation) currentPlayer = undefined;
+    }
+    if (ownGeneration === generation) {
+      playing = false;
+      deps.setAssistantState('idle');
+    }
+  }
+
+  return {
+    speak(text) {
+      if (!deps.voiceReplies()) return;
+      spoke = true;
+      const ownGeneration = generation;
+      queue.push(synthesize(text));
+      if (!playing) void runPlayer(ownGeneration);
+    },
+    stopSpeech() {
+      generation += 1;
+      queue = [];
+      currentPlayer?.pause();
+      currentPlayer = undefined;
+      playing = false;
+    },
+    isPlaying: () => playing,
+    spokeThisTurn: () => spoke,
+    clearSpokeThisTurn() {
+      spoke = false;
+    },
+  };
+}
