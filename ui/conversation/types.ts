@@ -1,29 +1,6 @@
 // Shapes the conversation shares with the service clients and the main screen.
 export type KestoState = 'offline' | 'idle' | 'thinking' | 'listening' | 'speaking';
-export type ApprovalChoice = 'once' | 'always' | 'deny';
-
-export interface ChatMessage {
-  role: 'user' | 'assistant' | 'system';
-  content: string;
-}
-
-export interface ConnectionStatus {
-  ok: boolean;
-  detail: string;
-}
-
-export interface PendingApproval {
-  runId: string;
-  description: string;
-  choices: string[];
-}
-
-export interface RunHandlers {
-  onToken(piece: string): void;
-  onApproval(approval: PendingApproval): void;
-  onTool?(tool: string, phase: 'started' | 'completed'): void;
-  signal: AbortSignal;
-}
+export type { ApprovalChoice, ChatMessage, ConnectionStatus, PendingApproval, RunHandlers } from '../services/core';
 
 export interface AppConfig {
   userName?: string;

@@ -1,0 +1,109 @@
+// What the main screen shows over the world: the open panel or specialist, the chat layer, talk
+// mode, the view mode and the sheets. Plain state and operations; the views only render it.
+import { createStore } from '../../conversation/store';
+
+export const RAIL_PANELS = ['team', 'operator', 'work', 'sources', 'knowledge', 'inbox'] as const;
+export type RailPanelId = (typeof RAIL_PANELS)[number];
+export type PanelId = RailPanelId | 'settings';
+
+export interface ViewState {
+  openPanel: PanelId | null;
+  openSpecialist: string | null;
+  /** The specialist chat window's input; emptied whenever a specialist is opened. */
+  specialistDraft: string;
+  detailed: boolean;
+  chatOpen: boolean;
+  talkMode: boolean;
+  teamZoom: number;
+  connectionSheetOpen: boolean;
+  /** 0 hides onboarding; 1 to 3 is the step shown. */
+  onboardingStep: number;
+  addSourceOpen: boolean;
+}
+
+export interface ViewDeps {
+  /** Stores the view mode; the body's "simple" class follows it. */
+  persistDetailed(detailed: boolean): void;
+  /** Only ids of the team that are not dim can be opened. */
+  canOpen(id: string): boolean;
+}
+
+export const ZOOM_MIN = 0.6;
+export const ZOOM_MAX = 1.4;
+
+const clampZoom = (zoom: number) => Math.min(ZOOM_MAX, Math.max(ZOOM_MIN, Math.round(zoom * 10) / 10));
+
+/** Nothing floats over the world, so the banner, subtitle and hint may show. */
+export function isWorldBare(view: ViewState): boolean {
+  return (
+    view.openSpecialist === null &&
+    view.openPanel === null &&
+    !view.chatOpen &&
+    view.onboardingStep === 0 &&
+    !view.addSourceOpen &&
+    !view.connectionSheetOpen
+  );
+}
+
+export type MainView = ReturnType<typeof createMainView>;
+
+export function createMainView(start: { detailed: boolean; connectionSheetOpen: boolean }, deps: ViewDeps) {
+  const store = createStore<ViewState>({
+    openPanel: null,
+    openSpecialist: null,
+    specialistDraft: '',
+    detailed: start.detailed,
+    chatOpen: false,
+    talkMode: false,
+    teamZoom: 1,
+    connectionSheetOpen: start.connectionSheetOpen,
+    onboardingStep: 0,
+    addSourceOpen: false,
+  });
+  const set = (patch: Partial<ViewState>) => store.update((s) => ({ ...s, ...patch }));
+  deps.persistDetailed(start.detailed);
+
+  const closeAll = () => set({ openSpecialist: null, openPanel: null });
+
+  return {
+    snapshot: store.snapshot,
+    subscribe: store.subscribe,
+    /** Opens a specialist, or closes it when it is the open one; nothing closes everything. */
+    focus(id: string | null): void {
+      if (id === null) return closeAll();
+      if (!deps.canOpen(id)) return;
+      store.update((s) => ({
+        ...s,
+        openPanel: null,
+        specialistDraft: '',
+        openSpecialist: s.openSpecialist === id ? null : id,
+      }));
+    },
+    closeAll,
+    /** A rail panel button: closes the open specialist and toggles its panel. */
+    toggleRailPanel(id: RailPanelId): void {
+      store.update((s) => ({ ...s, openSpecialist: null, openPanel: s.openPanel === id ? null : id }));
+    },
+    /** The settings button leaves an open specialist open. */
+    toggleSettings(): void {
+      store.update((s) => ({ ...s, openPanel: s.openPanel === 'settings' ? null : 'settings' }));
+    },
+    setOpenPanel: (openPanel: PanelId | null) => set({ openPanel }),
+    openInbox: () => set({ openSpecialist: null, openPanel: 'inbox' }),
+    toggleDetailed(): void {
+      const detailed = !store.snapshot().detailed;
+      set({ detailed });
+      deps.persistDetailed(detailed);
+    },
+    openChat: () => set({ chatOpen: true }),
+    closeChat: () => set({ chatOpen: false }),
+    toggleTalkMode: () => store.update((s) => ({ ...s, talkMode: !s.talkMode })),
+    /** Escape: talk mode off, chat closed, everything closed. Speech is the caller's to stop. */
+    escape: () => set({ talkMode: false, chatOpen: false, openSpecialist: null, openPanel: null }),
+    zoomTeam: (step: number) => store.update((s) => ({ ...s, teamZoom: clampZoom(s.teamZoom + step) })),
+    setSpecialistDraft: (specialistDraft: string) => set({ specialistDraft }),
+    setConnectionSheetOpen: (connectionSheetOpen: boolean) => set({ connectionSheetOpen }),
+    setOnboardingStep: (onboardingStep: number) => set({ onboardingStep }),
+    setAddSourceOpen: (addSourceOpen: boolean) => set({ addSourceOpen }),
+  };
+}
