@@ -1,0 +1,173 @@
+// The Core's run API, reached through the Bridge's "/core" prefix.
+import type { Settings } from '../foundation/settings.ts';
+import { callCore, discard, readJson, segment } from './request.ts';
+import { readRunEvents } from './runStream.ts';
+import { asList, asRecord, messageOf, textOf } from './wire.ts';
+
+export interface ChatMessage {
+  role: 'user' | 'assistant' | 'system';
+  content: string;
+}
+
+export interface ConnectionStatus {
+  ok: boolean;
+  /** Shown beside the connection settings. */
+  detail: string;
+}
+
+export const NOT_CONNECTED: ConnectionStatus = { ok: false, detail: 'not connected' };
+
+export interface PendingApproval {
+  runId: string;
+  description: string;
+  choices: string[];
+}
+
+export type ApprovalChoice = 'once' | 'always' | 'deny';
+export type ToolPhase = 'started' | 'completed';
+
+export interface RunHandlers {
+  onToken(text: string): void;
+  onApproval(approval: PendingApproval): void;
+  onTool?(tool: string, phase: ToolPhase): void;
+  /** Called with the run id as soon as the run exists, before its events are read. */
+  onRun?(runId: string): void;
+  /** Cancels whichever of the run's requests is in progress. */
+  signal: AbortSignal;
+}
+
+/** The points in which the conversation's runs and the missions' runs differ. */
+export interface RunMode {
+  sendsHistory: boolean;
+  startFailure(status: number): string;
+  defaultApprovalText: string;
+  /** Whether a run cancelled at the Core is a failure ("stopped") or just ends the reply. */
+  cancelledFails: boolean;
+}
+
+export const conversationRun: RunMode = {
+  sendsHistory: true,
+  startFailure: (status) => `Core antwoordde ${status}`,
+  defaultApprovalText: 'Goedkeuring nodig',
+  cancelledFails: false,
+};
+
+export const missionRun: RunMode = {
+  sendsHistory: false,
+  startFailure: (status) => `Core answered ${status}`,
+  defaultApprovalText: 'Approval needed',
+  cancelledFails: true,
+};
+
+const DEFAULT_CHOICES = ['once', 'deny'];
+
+export async function checkCore(settings: Settings, signal: AbortSignal): Promise<ConnectionStatus> {
+  try {
+    const response = await callCore(settings, '/v1/models', { signal });
+    if (!response.ok) {
+      discard(response);
+      return { ok: false, detail: `HTTP ${response.status}` };
+    }
+    const ids = asList(asRecord(await readJson(response)).data).map((model) => textOf(asRecord(model).id));
+    return { ok: true, detail: ids.length > 0 ? ids.join(', ') : 'verbonden' };
+  } catch (error) {
+    return { ok: false, detail: messageOf(error) };
+  }
+}
+
+type RunEnd = { reply: string } | { failure: string };
+
+/** Runs one turn: `messages` ends with the new input. Resolves with the reply text. */
+export async function streamRun(
+  settings: Settings,
+  messages: readonly ChatMessage[],
+  handlers: RunHandlers,
+  mode: RunMode = conversationRun,
+): Promise<string> {
+  const { signal } = handlers;
+  const earlier = mode.sendsHistory ? messages.slice(0, -1) : [];
+  const started = await callCore(settings, '/v1/runs', {
+    method: 'POST',
+    json: {
+      input: messages.at(-1)?.content ?? '',
+      conversation_history: earlier
+        .filter((message) => message.role !== 'system')
+        .map(({ role, content }) => ({ role, content })),
+    },
+    signal,
+  });
+  if (!started.ok) {
+    discard(started);
+    throw new Error(mode.startFailure(started.status));
+  }
+  const runId = textOf(asRecord(await readJson(started)).run_id);
+  handlers.onRun?.(runId);
+
+  const events = await callCore(settings, `/v1/runs/${segment(runId)}/events`, {
+    accept: 'text/event-stream',
+    signal,
+  });
+  if (!events.ok || !events.body) {
+    discard(events);
+    throw new Error(`Core events ${events.status}`);
+  }
+
+  let text = '';
+  const end = await readRunEvents<RunEnd>(events.body, (payload) => {
+    const event = asRecord(payload);
+    switch (event.event) {
+      case 'message.delta':
+        if (typeof event.delta === 'string') {
+          text += event.delta;
+          handlers.onToken(event.delta);
+        }
+        return undefined;
+      case 'approval.request':
+        handlers.onApproval({
+          runId,
+          description: textOf(event.description) || textOf(event.command) || mode.defaultApprovalText,
+          choices: Array.isArray(event.choices) ? event.choices.map(textOf) : DEFAULT_CHOICES,
+        });
+        return undefined;
+      case 'tool.started':
+      case 'tool.completed':
+        handlers.onTool?.(textOf(event.tool), event.event === 'tool.started' ? 'started' : 'completed');
+        return undefined;
+      case 'run.completed':
+        return { reply: typeof event.output === 'string' ? event.output : text };
+      case 'run.failed':
+        return { failure: textOf(event.error) || 'run failed' };
+      case 'run.cancelled':
+        return mode.cancelledFails ? { failure: 'stopped' } : { reply: text };
+      default:
+        return undefined;
+    }
+  });
+  if (end === undefined) return text;
+  if ('failure' in end) throw new Error(end.failure);
+  return end.reply;
+}
+
+export async function sendApproval(
+  settings: Settings,
+  runId: string,
+  choice: ApprovalChoice,
+  signal: AbortSignal,
+): Promise<void> {
+  const response = await callCore(settings, `/v1/runs/${segment(runId)}/approval`, {
+    method: 'POST',
+    json: { choice },
+    signal,
+  });
+  discard(response);
+  if (!response.ok) throw new Error(`Approval failed (${response.status})`);
+}
+
+/** Asks the Core to stop a run; the outcome is not ours to report. */
+export async function stopRun(settings: Settings, runId: string, signal: AbortSignal): Promise<void> {
+  try {
+    discard(await callCore(settings, `/v1/runs/${segment(runId)}/stop`, { method: 'POST', json: {}, signal }));
+  } catch {
+    // A run that cannot be told to stop ends on its own; the caller has already moved on.
+  }
+}
