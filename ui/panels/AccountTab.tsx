@@ -1,0 +1,48 @@
+import type { ConnectionStatus, Settings } from '../conversation/types';
+import type { SettingsEditor } from './settingsEditor';
+
+interface AccountTabProps {
+  settings: Settings;
+  connection: ConnectionStatus;
+  editor: SettingsEditor;
+}
+
+type TextField = 'userName' | 'assistantName' | 'baseUrl' | 'bridgeUrl' | 'apiKey';
+
+const fields: { label: string; field: TextField; placeholder?: string; masked?: boolean }[] = [
+  { label: 'Your name', field: 'userName' },
+  { label: 'Assistant name', field: 'assistantName' },
+  { label: 'Core address', field: 'baseUrl' },
+  { label: 'Bridge address', field: 'bridgeUrl', placeholder: 'http://127.0.0.1:8643' },
+  { label: 'API key', field: 'apiKey', masked: true },
+];
+
+export function AccountTab({ settings, connection, editor }: AccountTabProps) {
+  return (
+    <>
+      <h2 class="settings-heading">ACCOUNT</h2>
+      <p class="settings-lead">Profile and connection to the Core.</p>
+      <div class="settings-card settings-fields">
+        {fields.map(({ label, field, placeholder, masked }) => (
+          <label key={field} class="settings-field">
+            <span>{label}</span>
+            <input
+              type={masked ? 'password' : 'text'}
+              value={settings[field]}
+              placeholder={placeholder}
+              spellcheck={false}
+              autocomplete="off"
+              onInput={(event) => editor.edit({ [field]: event.currentTarget.value })}
+            />
+          </label>
+        ))}
+        <div class="settings-save-row">
+          <button type="button" class="settings-save" onClick={() => editor.saveAll()}>
+            SAVE &amp; CONNECT
+          </button>
+          <span class="settings-connection">{connection.detail}</span>
+        </div>
+      </div>
+    </>
+  );
+}

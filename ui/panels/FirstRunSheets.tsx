@@ -1,0 +1,56 @@
+import { useSyncExternalStore } from 'preact/compat';
+import type { AppConfig, ConnectionStatus, Settings } from '../conversation/types';
+import { ConnectionSheet } from './ConnectionSheet';
+import type { FirstRun, OnboardingFinishDeps } from './firstRun';
+import { Onboarding } from './Onboarding';
+import type { SettingsEditor } from './settingsEditor';
+import { useLifetimeSignal } from './useLifetimeSignal';
+
+export interface FirstRunSheetsProps {
+  firstRun: FirstRun;
+  settings: Settings;
+  connection: ConnectionStatus;
+  notice: string;
+  appConfig: AppConfig | null;
+  editor: SettingsEditor;
+  finishDeps: OnboardingFinishDeps;
+  openSources(): void;
+}
+
+/** Onboarding and the connection sheet; the sheet comes later so it stands in front. */
+export function FirstRunSheets(props: FirstRunSheetsProps) {
+  const { firstRun, settings, editor } = props;
+  const sheets = useSyncExternalStore(firstRun.subscribe, firstRun.snapshot);
+  const signal = useLifetimeSignal();
+  const step = sheets.onboardingStep;
+
+  const finish = async (addSource: boolean) => {
+    await firstRun.finishOnboarding(props.finishDeps, signal);
+    if (addSource && !signal.aborted) props.openSources();
+  };
+
+  return (
+    <>
+      {step !== 0 && (
+        <Onboarding
+          step={step}
+          settings={settings}
+          appConfig={props.appConfig}
+          editor={editor}
+          changeProfile={(patch) => props.finishDeps.holdAppConfig({ ...props.finishDeps.appConfig(), ...patch })}
+          goToStep={firstRun.goToStep}
+          finish={(addSource) => void finish(addSource)}
+        />
+      )}
+      {sheets.connectionSheet && (
+        <ConnectionSheet
+          settings={settings}
+          connection={props.connection}
+          notice={props.notice}
+          editor={editor}
+          onHide={firstRun.hideConnectionSheet}
+        />
+      )}
+    </>
+  );
+}

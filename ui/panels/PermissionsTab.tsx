@@ -1,0 +1,81 @@
+import { useEffect } from 'preact/hooks';
+import { CapabilityRow } from './CapabilityRow';
+
+interface PermissionsTabProps {
+  assistantName: string;
+  apiKey: string;
+  rules: readonly string[];
+  loadRules(signal: AbortSignal): void;
+  removeRule(rule: string): void;
+}
+
+const capabilities = [
+  {
+    symbol: '◎',
+    name: 'Core Actions',
+    description: 'Read figures, search mail and files, write knowledge, delegate tasks, manage memory.',
+    on: true,
+  },
+  {
+    symbol: '✎',
+    name: 'Build & Configure',
+    description: 'Create specialists, automations, and skills. Organize knowledge.',
+    on: true,
+  },
+  {
+    symbol: '⇪',
+    name: 'Outbound & Delete',
+    description:
+      'Send emails, book appointments, post, delete, write to integrations. Fixed off in this build — every such action becomes a proposal you approve here, on Telegram, or by voice.',
+    on: false,
+  },
+];
+
+export function PermissionsTab({ assistantName, apiKey, rules, loadRules, removeRule }: PermissionsTabProps) {
+  useEffect(() => {
+    if (!apiKey) return;
+    const controller = new AbortController();
+    loadRules(controller.signal);
+    return () => controller.abort();
+  }, [apiKey]);
+
+  return (
+    <>
+      <h2 class="settings-heading">PERMISSIONS</h2>
+      <p class="settings-lead">What {assistantName} and the specialists may do without asking.</p>
+      <div class="settings-card">
+        {capabilities.map((capability) => (
+          <CapabilityRow key={capability.name} {...capability} />
+        ))}
+      </div>
+      <div class="settings-card settings-rules">
+        <div class="settings-rules-head">
+          <span>✓ ALWAYS-ALLOW RULES</span>
+          <span class="settings-rules-count">{rules.length}</span>
+        </div>
+        {rules.length === 0 ? (
+          <p class="settings-rules-empty">
+            No standing rules yet — answer "Always" on an approval and it appears here.
+          </p>
+        ) : (
+          <div class="settings-chips">
+            {rules.map((rule) => (
+              <span key={rule} class="settings-chip" title={rule}>
+                <span class="settings-chip-text">{rule}</span>
+                <button
+                  type="button"
+                  class="settings-chip-remove"
+                  aria-label="Remove rule"
+                  onClick={() => removeRule(rule)}
+                >
+                  ✕
+                </button>
+              </span>
+            ))}
+          </div>
+        )}
+        <p class="settings-rules-note">Removing a rule takes effect after the Core restarts.</p>
+      </div>
+    </>
+  );
+}

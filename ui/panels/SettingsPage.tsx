@@ -1,0 +1,86 @@
+import { useEffect } from 'preact/hooks';
+import { useSyncExternalStore } from 'preact/compat';
+import type { ConnectionStatus, Settings } from '../conversation/types';
+import { AccountTab } from './AccountTab';
+import { PermissionsTab } from './PermissionsTab';
+import { VoiceTab } from './VoiceTab';
+import type { RuleRemovalDeps, SettingsPanelState, SettingsTab } from './settingsPanelState';
+import type { SettingsEditor } from './settingsEditor';
+import { useLifetimeSignal } from './useLifetimeSignal';
+import './settings.css';
+
+export interface RulesService {
+  fetchRules(signal: AbortSignal): Promise<string[]>;
+  removeRule(pattern: string, signal: AbortSignal): Promise<void>;
+}
+
+export interface SettingsPageProps {
+  panel: SettingsPanelState;
+  settings: Settings;
+  connection: ConnectionStatus;
+  editor: SettingsEditor;
+  rules: RulesService;
+  confirm: RuleRemovalDeps['confirm'];
+  statusLine: RuleRemovalDeps['statusLine'];
+  mediaDevices: Pick<MediaDevices, 'enumerateDevices'> | undefined;
+  onClose(): void;
+}
+
+const tabs: { id: SettingsTab; label: string }[] = [
+  { id: 'account', label: 'ACCOUNT' },
+  { id: 'permissions', label: 'PERMISSIONS' },
+  { id: 'voice', label: 'VOICE' },
+];
+
+export function SettingsPage(props: SettingsPageProps) {
+  const { panel, settings, editor } = props;
+  const view = useSyncExternalStore(panel.subscribe, panel.snapshot);
+  const signal = useLifetimeSignal();
+
+  useEffect(() => {
+    void panel.refreshDevices(props.mediaDevices);
+  }, [panel]);
+
+  return (
+    <section class="settings-page" aria-label="Settings">
+      <nav class="settings-nav">
+        <h1 class="settings-title">SETTINGS</h1>
+        {tabs.map((tab) => (
+          <button
+            key={tab.id}
+            type="button"
+            class={`settings-tab${view.tab === tab.id ? ' chosen' : ''}`}
+            aria-current={view.tab === tab.id ? 'page' : undefined}
+            onClick={() => panel.selectTab(tab.id)}
+          >
+            {tab.label}
+          </button>
+        ))}
+        <button type="button" class="settings-tab settings-close" onClick={props.onClose}>
+          ← CLOSE
+        </button>
+      </nav>
+      <div class="settings-main">
+        {view.tab === 'account' && <AccountTab settings={settings} connection={props.connection} editor={editor} />}
+        {view.tab === 'permissions' && (
+          <PermissionsTab
+            assistantName={settings.assistantName}
+            apiKey={settings.apiKey}
+            rules={view.rules}
+            loadRules={(loadSignal) => void panel.loadRules(props.rules.fetchRules, loadSignal)}
+            removeRule={(rule) =>
+              void panel.removeRule(
+                rule,
+                { confirm: props.confirm, removeRule: props.rules.removeRule, statusLine: props.statusLine },
+                signal,
+              )
+            }
+          />
+        )}
+        {view.tab === 'voice' && (
+          <VoiceTab settings={settings} microphones={view.microphones} speakers={view.speakers} editor={editor} />
+        )}
+      </div>
+    </section>
+  );
+}

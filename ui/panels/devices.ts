@@ -1,0 +1,37 @@
+export interface AudioDevice {
+  id: string;
+  label: string;
+}
+
+export interface AudioDevices {
+  microphones: AudioDevice[];
+  speakers: AudioDevice[];
+}
+
+type DeviceLister = Pick<MediaDevices, 'enumerateDevices'>;
+
+/** Audio inputs and outputs; labels the system withholds (before mic permission) get a numbered name. */
+export async function listAudioDevices(media: DeviceLister | undefined): Promise<AudioDevices> {
+  if (!media?.enumerateDevices) throw new Error('device listing is not available');
+  const all = await media.enumerateDevices();
+  return {
+    microphones: ofKind(all, 'audioinput', 'Microphone'),
+    speakers: ofKind(all, 'audiooutput', 'Speaker'),
+  };
+}
+
+function ofKind(all: MediaDeviceInfo[], kind: MediaDeviceKind, fallbackName: string): AudioDevice[] {
+  return all
+    .filter((device) => device.kind === kind)
+    .map((device, index) => ({ id: device.deviceId, label: device.label || `${fallbackName} ${index + 1}` }));
+}
+
+/** The microphones a user can pick, leaving out the system's own default entry. */
+export function selectableMicrophones(microphones: readonly AudioDevice[]): AudioDevice[] {
+  return microphones.filter((device) => device.id !== '' && device.id !== 'default');
+}
+
+/** "System default", with the count of devices found (the system's default entry included). */
+export function systemDefaultLabel(found: number): string {
+  return found > 0 ? `System default · ${found} available` : 'System default';
+}

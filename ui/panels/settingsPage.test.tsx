@@ -1,0 +1,195 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
+import { useSyncExternalStore } from 'preact/compat';
+import { SettingsPage, type RulesService } from './SettingsPage';
+import { createSettingsPanelState, RULE_REMOVED, type SettingsPanelState } from './settingsPanelState';
+import { createSettingsEditor } from './settingsEditor';
+import { createStatusLine } from './statusLine';
+import { fakeStorage, testConversation, testSettings } from './testConversation';
+
+function device(kind: MediaDeviceKind, deviceId: string, label = ''): MediaDeviceInfo {
+  return { kind, deviceId, label, groupId: '', toJSON: () => ({}) };
+}
+
+interface Options {
+  rules?: Partial<RulesService>;
+  devices?: () => Promise<MediaDeviceInfo[]>;
+  confirm?: () => Promise<boolean>;
+  panel?: SettingsPanelState;
+}
+
+function showSettings(options: Options = {}) {
+  const storage = fakeStorage(testSettings);
+  const { conversation, checkedKeys, fetchState } = testConversation(storage.relaunch());
+  const editor = createSettingsEditor({
+    current: () => conversation.snapshot().settings,
+    replace: conversation.replaceSettings,
+    save: storage.save,
+  });
+  const panel = options.panel ?? createSettingsPanelState();
+  const statusLine = createStatusLine();
+  const rules: RulesService = {
+    fetchRules: vi.fn(async () => []),
+    removeRule: vi.fn(async () => {}),
+    ...options.rules,
+  };
+  const confirm = vi.fn(options.confirm ?? (async () => true));
+  const enumerateDevices = vi.fn(options.devices ?? (async () => []));
+  const onClose = vi.fn();
+
+  function Screen() {
+    const state = useSyncExternalStore(conversation.subscribe, conversation.snapshot);
+    return (
+      <SettingsPage
+        panel={panel}
+        settings={state.settings}
+        connection={state.connection}
+        editor={editor}
+        rules={rules}
+        confirm={confirm}
+        statusLine={statusLine}
+        mediaDevices={{ enumerateDevices }}
+        onClose={onClose}
+      />
+    );
+  }
+  const view = render(<Screen />);
+  const openTab = (name: string) => fireEvent.click(screen.getByRole('button', { name }));
+  return { view, storage, checkedKeys, fetchState, conversation, panel, statusLine, rules, confirm, enumerateDevices, onClose, openTab };
+}
+
+afterEach(cleanup);
+
+describe('account tab', () => {
+  it('checks each typed key at once but stores it only on SAVE & CONNECT', async () => {
+    const { storage, checkedKeys, fetchState } = showSettings();
+    const key = screen.getByLabelText('API key');
+    expect(key).toHaveProperty('type', 'password');
+    for (const typed of ['n', 'ne', 'new']) fireEvent.input(key, { target: { value: typed } });
+
+    await waitFor(() => expect(checkedKeys).toEqual(['old-key', 'n', 'ne', 'new']));
+    expect(storage.save).not.toHaveBeenCalled();
+    expect(storage.relaunch().apiKey).toBe('old-key');
+
+    const pollsBefore = fetchState.mock.calls.length;
+    fireEvent.click(screen.getByRole('button', { name: 'SAVE & CONNECT' }));
+    expect(storage.relaunch().apiKey).toBe('new');
+    expect(fetchState.mock.calls.length).toBe(pollsBefore + 1);
+    expect(checkedKeys).toHaveLength(4);
+  });
+
+  it('shows the connection detail beside the button', async () => {
+    showSettings();
+    expect(await screen.findByText('verbonden')).toBeTruthy();
+  });
+});
+
+describe('voice tab', () => {
+  it.each([
+    ['Wake word — "Hey Kesto"', 'wakeWord'],
+    ['Speak replies aloud', 'voiceReplies'],
+  ] as const)('the %s switch saves at once, with unsaved account edits', (name, field) => {
+    const { storage, openTab } = showSettings();
+    fireEvent.input(screen.getByLabelText('Your name'), { target: { value: 'Mara' } });
+    openTab('VOICE');
+
+    const toggle = screen.getByRole('switch', { name });
+    expect(toggle.getAttribute('aria-checked')).toBe('true');
+    fireEvent.click(toggle);
+
+    expect(storage.relaunch()).toEqual({ ...testSettings, [field]: false, userName: 'Mara' });
+    expect(screen.getByRole('switch', { name }).getAttribute('aria-checked')).toBe('false');
+  });
+
+  it('push to talk is fixed on', () => {
+    const { openTab } = showSettings();
+    openTab('VOICE');
+    expect(screen.getByRole('switch', { name: 'Push to talk' })).toHaveProperty('disabled', true);
+  });
+
+  it('counts the default entry and lists the other microphones, naming withheld labels', async () => {
+    const { storage, openTab } = showSettings({
+      devices: async () => [
+        device('audioinput', 'default'),
+        device('audioinput', 'usb-mic'),
+        device('audiooutput', 'default', 'Default speaker'),
+        device('videoinput', 'cam', 'Camera'),
+      ],
+    });
+    openTab('VOICE');
+    const [microphone, speaker] = screen.getAllByRole('combobox') as HTMLSelectElement[];
+    await waitFor(() => expect(microphone.options).toHaveLength(2));
+    expect([...microphone.options].map((option) => [option.value, option.text])).toEqual([
+      ['', 'System default · 2 available'],
+      ['usb-mic', 'Microphone 2'],
+    ]);
+    expect(speaker.disabled).toBe(true);
+    expect([...speaker.options].map((option) => option.text)).toEqual(['System default · 1 available']);
+
+    fireEvent.change(microphone, { target: { value: 'usb-mic' } });
+    expect(storage.relaunch().micId).toBe('usb-mic');
+  });
+
+  it('lists devices at each opening and keeps the last lists when listing fails', async () => {
+    const panel = createSettingsPanelState();
+    const first = showSettings({ panel, devices: async () => [device('audioinput', 'a', 'Desk mic')] });
+    first.openTab('VOICE');
+    await screen.findByRole('option', { name: 'Desk mic' });
+    cleanup();
+
+    const second = showSettings({ panel, devices: async () => Promise.reject(new Error('denied')) });
+    await waitFor(() => expect(second.enumerateDevices).toHaveBeenCalledTimes(1));
+    expect(screen.getByRole('option', { name: 'Desk mic' })).toBeTruthy();
+    expect(screen.getByRole('option', { name: 'System default · 1 available' })).toBeTruthy();
+  });
+});
+
+describe('permissions tab', () => {
+  const longRule = 'terminal: ' + 'git status && '.repeat(40) + 'ls';
+
+  it('loads the rules on entering the tab and shows the empty line when the load fails', async () => {
+    const fetchRules = vi.fn(async () => Promise.reject(new Error('rules failed (500)')));
+    const { openTab, panel } = showSettings({ rules: { fetchRules } });
+    panel.selectTab('account');
+    expect(fetchRules).not.toHaveBeenCalled();
+    openTab('PERMISSIONS');
+    expect(
+      await screen.findByText('No standing rules yet — answer "Always" on an approval and it appears here.'),
+    ).toBeTruthy();
+    expect(fetchRules).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['declined', async () => false, async () => {}, [longRule, 'calendar'], ''],
+    ['removed', async () => true, async () => {}, ['calendar'], RULE_REMOVED],
+    [
+      'refused',
+      async () => true,
+      async () => Promise.reject(new Error('remove failed (500)')),
+      [longRule, 'calendar'],
+      'remove failed (500)',
+    ],
+  ])('a rule removal %s', async (outcome, confirm, removeRule, left, status) => {
+    const { openTab, rules, statusLine, confirm: asked } = showSettings({
+      confirm,
+      rules: { fetchRules: async () => [longRule, 'calendar'], removeRule: vi.fn(removeRule) },
+    });
+    openTab('PERMISSIONS');
+    const chip = (await screen.findByText(longRule)).closest('.settings-chip') as HTMLElement;
+    fireEvent.click(within(chip).getByRole('button', { name: 'Remove rule' }));
+
+    await waitFor(() => expect(statusLine.snapshot()).toBe(status));
+    await waitFor(() =>
+      expect([...document.querySelectorAll('.settings-chip-text')].map((rule) => rule.textContent)).toEqual(left),
+    );
+    expect(asked).toHaveBeenCalledWith('Remove this always-allow rule?', { body: longRule, ok: 'Remove', danger: true });
+    if (outcome !== 'declined') expect(rules.removeRule).toHaveBeenCalledWith(longRule, expect.any(AbortSignal));
+    else expect(rules.removeRule).not.toHaveBeenCalled();
+  });
+});
+
+it('← CLOSE clears the open panel', () => {
+  const { onClose } = showSettings();
+  fireEvent.click(screen.getByRole('button', { name: '← CLOSE' }));
+  expect(onClose).toHaveBeenCalled();
+});

@@ -1,0 +1,13 @@
+// The one line of feedback the panels share: an action in one panel may report it, and the
+// work, sources and knowledge panels show it when next opened. It is never cleared on its own.
+import { createStore, type Store } from '../conversation/store';
+
+export type StatusLine = Store<string>;
+
+export function createStatusLine(): StatusLine {
+  return createStore('');
+}
+
+export function reportStatus(line: StatusLine, text: string): void {
+  line.update(() => text);
+}

@@ -1,0 +1,54 @@
+// A real conversation controller over quiet fake services, for the forms' tests.
+import { afterEach, vi } from 'vitest';
+import { createConversation, type Conversation, type ConversationServices } from '../conversation/controller';
+import type { AppConfig, Settings } from '../conversation/types';
+
+export const testSettings: Settings = {
+  baseUrl: 'http://127.0.0.1:8642',
+  bridgeUrl: '',
+  apiKey: 'old-key',
+  userName: 'Dorin',
+  assistantName: 'Kesto',
+  voiceReplies: true,
+  wakeWord: true,
+  micId: '',
+};
+
+/** Storage as a relaunch sees it: only what was saved. */
+export function fakeStorage(initial: Settings) {
+  let saved = JSON.stringify(initial);
+  return {
+    save: vi.fn((record: Settings) => void (saved = JSON.stringify(record))),
+    relaunch: (): Settings => JSON.parse(saved),
+  };
+}
+
+const live: Conversation[] = [];
+afterEach(() => {
+  for (const conversation of live.splice(0)) conversation.dispose();
+});
+
+export function testConversation(initial: Settings, profile: AppConfig = { onboarded: true }) {
+  const checkedKeys: string[] = [];
+  const fetchState = vi.fn(async () => ({}));
+  const openOnboarding = vi.fn();
+  const services: ConversationServices = {
+    checkCore: async (settings) => {
+      checkedKeys.push(settings.apiKey);
+      return settings.apiKey ? { ok: true, detail: 'verbonden' } : { ok: false, detail: 'HTTP 401' };
+    },
+    fetchAppConfig: async () => profile,
+    fetchState,
+    fetchAutomations: async () => [],
+    streamRun: () => new Promise(() => {}),
+    sendApproval: async () => {},
+    splitForSpeech: () => ({ pieces: [], rest: '' }),
+    specialistsForTool: () => [],
+    speech: { speak() {}, stopSpeech() {}, isPlaying: () => false, spokeThisTurn: () => false, clearSpokeThisTurn() {} },
+    openOnboarding: () => openOnboarding(),
+  };
+  const conversation = createConversation(initial, services);
+  conversation.start();
+  live.push(conversation);
+  return { conversation, checkedKeys, fetchState, openOnboarding };
+}
