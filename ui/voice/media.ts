@@ -18,8 +18,9 @@ export function audioContextClass(): typeof AudioContext {
 }
 
 /** An audio element on the default output for one clip; its object URL goes when it stops. */
-export function createAudioPlayer(bytes: ArrayBuffer, type = 'audio/mpeg'): HTMLAudioElement {
-  const url = URL.createObjectURL(new Blob([bytes], { type }));
+export function createAudioPlayer(bytes: ArrayBuffer): HTMLAudioElement {
+  // No media type: the element sniffs whatever format the speech service sent.
+  const url = URL.createObjectURL(new Blob([bytes]));
   const audio = new Audio(url);
   const release = () => URL.revokeObjectURL(url);
   for (const event of ['ended', 'error', 'pause']) audio.addEventListener(event, release, { once: true });

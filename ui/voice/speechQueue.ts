@@ -1,13 +1,16 @@
 // Speaks reply pieces in the order asked: syntheses run side by side, playback one clip at a
 // time. The generation counter lets any new action silence everything at once.
-import type { PlayableMedia } from './media';
+import { createAudioPlayer, type PlayableMedia } from './media';
+import { trackPlaybackLevel } from './playbackLevel';
 
 export interface SpeechQueueDeps {
   /** The settings' `voiceReplies` switch, read at every call. */
   voiceReplies(): boolean;
   synthesize(text: string): Promise<ArrayBuffer>;
-  createPlayer(bytes: ArrayBuffer): PlayableMedia;
-  trackPlaybackLevel(player: PlayableMedia, bytes: ArrayBuffer): void;
+  /** Defaults to an audio element on the default output. */
+  createPlayer?(bytes: ArrayBuffer): PlayableMedia;
+  /** Defaults to driving the shared level meter. */
+  trackPlaybackLevel?(player: PlayableMedia, bytes: ArrayBuffer): void;
   setAssistantState(state: 'speaking' | 'idle'): void;
   setNotice(text: string): void;
 }
@@ -25,6 +28,7 @@ export interface SpeechQueue {
 }
 
 export function createSpeechQueue(deps: SpeechQueueDeps): SpeechQueue {
+  const { createPlayer = createAudioPlayer, trackPlaybackLevel: trackLevel = trackPlaybackLevel } = deps;
   let queue: Promise<ArrayBuffer | undefined>[] = [];
   let playing = false;
   let currentPlayer: PlayableMedia | undefined;
@@ -53,10 +57,10 @@ export function createSpeechQueue(deps: SpeechQueueDeps): SpeechQueue {
       const bytes = await queue.shift();
       if (!bytes || ownGeneration !== generation) continue;
       try {
-        const player = deps.createPlayer(bytes);
+        const player = createPlayer(bytes);
         currentPlayer = player;
         deps.setAssistantState('speaking');
-        deps.trackPlaybackLevel(player, bytes);
+        trackLevel(player, bytes);
         await playToEnd(player);
       } catch {
         // A clip that cannot be played is skipped like a refused start.
