@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { recordUtterance, type UtteranceOptions } from './recordUtterance';
+import { recordUtterance, type Utterance, type UtteranceOptions } from './recordUtterance';
 import { chunksOf, fakeMicrophone } from './test/fakeRecording';
 
 const speechUntil = (ms: number) => (t: number) => (t <= ms ? 0.1 : 0.001);
@@ -22,7 +22,7 @@ async function record(levelAt: (t: number) => number, options: UtteranceOptions 
     mic.open,
   );
   const settled = pending.then(
-    (result) => ({ result }),
+    (result): { result?: Utterance; error?: unknown } => ({ result }),
     (error: unknown) => ({ error }),
   );
   await vi.advanceTimersByTimeAsync(30000);
