@@ -21,8 +21,8 @@ async function record(levelAt: (t: number) => number, options: UtteranceOptions 
     },
     mic.open,
   );
-  const settled = pending.then(
-    (result): { result?: Utterance; error?: unknown } => ({ result }),
+  const settled: Promise<{ result?: Utterance; error?: unknown }> = pending.then(
+    (result) => ({ result }),
     (error: unknown) => ({ error }),
   );
   await vi.advanceTimersByTimeAsync(30000);
