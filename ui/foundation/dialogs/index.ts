@@ -1,0 +1,11 @@
+export {
+  confirmDialog,
+  promptDialog,
+  dialogService,
+  createDialogService,
+  type ConfirmOptions,
+  type PromptOptions,
+  type DialogRequest,
+  type DialogService,
+} from './dialogService';
+export { DialogHost } from './DialogHost';
