@@ -1,0 +1,94 @@
+import type { StandinControl } from './control.ts';
+import { HttpError, jsonObject, textField } from './http.ts';
+import { route, type Route } from './router.ts';
+import { SCENARIO_NAMES, type RunScript, type ScenarioName } from './runScript.ts';
+
+function numberField(obj: Record<string, unknown>, name: string): number {
+  const value = obj[name];
+  if (typeof value !== 'number' || !Number.isFinite(value)) throw new HttpError(400, `${name} must be a number`);
+  return value;
+}
+
+function optionalNumber(obj: Record<string, unknown>, name: string): number | undefined {
+  return obj[name] === undefined ? undefined : numberField(obj, name);
+}
+
+function matchOf(obj: Record<string, unknown>): { method?: string; path: string } {
+  const path = textField(obj, 'path');
+  if (!path) throw new HttpError(400, 'path is required');
+  return { method: textField(obj, 'method') || undefined, path };
+}
+
+function queueRun(control: StandinControl, body: Record<string, unknown>): void {
+  if (typeof body.reply === 'string') return control.nextReply(body.reply);
+  const scenario = body.scenario;
+  if (typeof scenario === 'string') {
+    if (!(SCENARIO_NAMES as readonly string[]).includes(scenario)) {
+      throw new HttpError(400, `scenario must be one of ${SCENARIO_NAMES.join(', ')}`);
+    }
+    return control.nextRun(scenario as ScenarioName);
+  }
+  const script = body.script as RunScript | undefined;
+  if (!script || !Array.isArray(script.steps)) throw new HttpError(400, 'give reply, scenario or script with steps');
+  control.nextRun(script);
+}
+
+/** The scenario control over HTTP, for curl and `make run` demos; the interface never calls it. */
+export function controlRoutes(control: StandinControl): Route[] {
+  return [
+    route('GET', '/_control/requests', ({ query }) => {
+      const path = query.get('path');
+      return path ? control.requests({ method: query.get('method') ?? undefined, path }) : control.requests();
+    }),
+    route('GET', '/_control/approvals', () => control.approvals()),
+    route('GET', '/_control/runs', () => control.runs()),
+    route('GET', '/_control/wake', () => control.wakeStats()),
+    route('POST', '/_control/wake', ({ body }) => {
+      const command = body.json === undefined ? undefined : jsonObject(body).command;
+      return { delivered: control.emitWake(typeof command === 'string' ? command : undefined) };
+    }),
+    route('POST', '/_control/wake/error', ({ body }) => ({
+      delivered: control.emitWakeError(textField(jsonObject(body), 'message') || 'wake detector failed'),
+    })),
+    route('POST', '/_control/wake/drop', () => {
+      control.dropWakeSockets();
+      return { ok: true };
+    }),
+    route('POST', '/_control/transcript', ({ body }) => {
+      control.setTranscript(textField(jsonObject(body), 'text'));
+      return { ok: true };
+    }),
+    route('POST', '/_control/delta-delay', ({ body }) => {
+      control.setDeltaDelay(numberField(jsonObject(body), 'ms'));
+      return { ok: true };
+    }),
+    route('POST', '/_control/next-run', ({ body }) => {
+      queueRun(control, jsonObject(body));
+      return { ok: true };
+    }),
+    route('POST', '/_control/fail-next-run', ({ body }) => {
+      const form = jsonObject(body);
+      control.failNextRun(numberField(form, 'status'), textField(form, 'detail') || undefined);
+      return { ok: true };
+    }),
+    route('POST', '/_control/fail-next', ({ body }) => {
+      const form = jsonObject(body);
+      control.failNext({
+        ...matchOf(form),
+        status: numberField(form, 'status'),
+        detail: textField(form, 'detail') || undefined,
+        times: optionalNumber(form, 'times'),
+      });
+      return { ok: true };
+    }),
+    route('POST', '/_control/delay-next', ({ body }) => {
+      const form = jsonObject(body);
+      control.delayNext({ ...matchOf(form), ms: numberField(form, 'ms'), times: optionalNumber(form, 'times') });
+      return { ok: true };
+    }),
+    route('POST', '/_control/reset', () => {
+      control.reset();
+      return { ok: true };
+    }),
+  ];
+}

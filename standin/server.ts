@@ -1,0 +1,167 @@
+import { createServer, type IncomingMessage, type ServerResponse } from 'node:http';
+import type { AddressInfo } from 'node:net';
+import type { Duplex } from 'node:stream';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { bearerMatches } from './auth.ts';
+import { bridgeRoutes } from './bridgeRoutes.ts';
+import { ScenarioState, StandinControl, type RecordedRequest } from './control.ts';
+import { controlRoutes } from './controlRoutes.ts';
+import { CoreRuns } from './coreRuns.ts';
+import { CORS_HEADERS, HttpError, parseBody, readRawBody, sendBytes, sendJson, type ParsedBody } from './http.ts';
+import { findRoute, Reply, STREAMED, type Route } from './router.ts';
+import { createSampleData } from './sampleData.ts';
+import { WakeHub } from './wake.ts';
+
+export type { ApprovalAnswer, RecordedRequest, RequestMatch, StartedRun, StandinControl } from './control.ts';
+export type { RunEnd, RunScript, RunStep, ScenarioName } from './runScript.ts';
+export type { BridgeData } from './sampleData.ts';
+export type { WakeStats } from './wake.ts';
+export { WAKE_UNAUTHORIZED_CODE } from './wake.ts';
+
+export interface StandinOptions {
+  /** 0 picks a free port; default KESTO_STANDIN_PORT or 8643. */
+  port?: number;
+  /** Default KESTO_STANDIN_KEY or "demo". */
+  key?: string;
+  /** Pause between streamed deltas; default KESTO_STANDIN_DELTA_MS or 35. */
+  deltaDelayMs?: number;
+}
+
+export interface Standin {
+  /** Bridge base address, "http://127.0.0.1:PORT"; the Core is under url + "/core". */
+  url: string;
+  port: number;
+  key: string;
+  control: StandinControl;
+  /** Stops listening and drops every open connection and socket at once. */
+  close(): Promise<void>;
+}
+
+export const DEFAULT_PORT = 8643;
+export const DEFAULT_KEY = 'demo';
+const DEFAULT_DELTA_DELAY_MS = 35;
+const CONTROL_PREFIX = '/_control/';
+
+function envNumber(name: string, fallback: number): number {
+  const value = process.env[name];
+  return value !== undefined && value !== '' && Number.isFinite(Number(value)) ? Number(value) : fallback;
+}
+
+function recordedBody(body: ParsedBody): unknown {
+  const files = Object.entries(body.files);
+  if (files.length > 0 || Object.keys(body.fields).length > 0) {
+    return {
+      fields: body.fields,
+      files: files.map(([field, f]) => ({ field, name: f.name, type: f.type, size: f.data.length })),
+    };
+  }
+  return body.json ?? (body.text || undefined);
+}
+
+function recordOf(req: IncomingMessage, url: URL, body: unknown): RecordedRequest {
+  const headers: Record<string, string> = {};
+  for (const [name, value] of Object.entries(req.headers)) {
+    if (value !== undefined) headers[name] = Array.isArray(value) ? value.join(', ') : value;
+  }
+  return {
+    method: req.method ?? 'GET',
+    path: url.pathname,
+    query: Object.fromEntries(url.searchParams),
+    headers,
+    body,
+    at: Date.now(),
+  };
+}
+
+function sendResult(res: ServerResponse, result: unknown): void {
+  if (result === STREAMED) return;
+  if (result instanceof Reply) {
+    if (result.bytes) sendBytes(res, result.status, result.bytes.type, result.bytes.data);
+    else if (result.json === undefined) {
+      res.writeHead(result.status, CORS_HEADERS);
+      res.end();
+    } else sendJson(res, result.status, result.json);
+    return;
+  }
+  sendJson(res, 200, result ?? { ok: true });
+}
+
+function answerPreflight(req: IncomingMessage, res: ServerResponse): void {
+  const headers: Record<string, string> = { ...CORS_HEADERS };
+  if (req.headers['access-control-request-private-network']) headers['Access-Control-Allow-Private-Network'] = 'true';
+  res.writeHead(204, headers);
+  res.end();
+}
+
+export async function startStandin(options: StandinOptions = {}): Promise<Standin> {
+  const port = options.port ?? envNumber('KESTO_STANDIN_PORT', DEFAULT_PORT);
+  const key = options.key ?? (process.env.KESTO_STANDIN_KEY || DEFAULT_KEY);
+  const scenario = new ScenarioState(options.deltaDelayMs ?? envNumber('KESTO_STANDIN_DELTA_MS', DEFAULT_DELTA_DELAY_MS));
+  const store = { data: createSampleData() };
+  const wake = new WakeHub(key);
+  const control = new StandinControl(scenario, wake, store);
+  const core = new CoreRuns(scenario, store);
+  const serviceRoutes: Route[] = [...core.routes(), ...bridgeRoutes(store, scenario)];
+  const ownRoutes = controlRoutes(control);
+
+  async function handle(req: IncomingMessage, res: ServerResponse): Promise<void> {
+    const method = req.method ?? 'GET';
+    if (method === 'OPTIONS') return answerPreflight(req, res);
+    const url = new URL(req.url ?? '/', 'http://127.0.0.1');
+    const isControl = url.pathname.startsWith(CONTROL_PREFIX);
+    const body = await parseBody(req, await readRawBody(req));
+    if (!isControl) scenario.record(recordOf(req, url, recordedBody(body)));
+    if (!bearerMatches(req.headers.authorization, key)) {
+      return sendJson(res, 401, { detail: 'missing or wrong API key' });
+    }
+    if (!isControl) {
+      const override = scenario.takeOverride(method, url.pathname);
+      if (override?.delayMs) await sleep(override.delayMs);
+      if (override?.status) return sendJson(res, override.status, { detail: override.detail });
+    }
+    const found = findRoute(isControl ? ownRoutes : serviceRoutes, method, url.pathname);
+    if (found === undefined) throw new HttpError(404, `no such path: ${url.pathname}`);
+    if (found === 'method') throw new HttpError(405, `${method} is not allowed on ${url.pathname}`);
+    const result = await found.route.handler({ req, res, query: url.searchParams, body, params: found.params });
+    sendResult(res, result);
+  }
+
+  const server = createServer((req, res) => {
+    handle(req, res).catch((error: unknown) => {
+      if (res.headersSent) return void res.destroy();
+      if (error instanceof HttpError) sendJson(res, error.status, { detail: error.detail });
+      else if (error instanceof URIError) sendJson(res, 400, { detail: 'malformed percent-encoding in the path' });
+      else sendJson(res, 500, { detail: error instanceof Error ? error.message : String(error) });
+    });
+  });
+
+  server.on('upgrade', (req: IncomingMessage, socket: Duplex, head: Buffer) => {
+    const url = new URL(req.url ?? '/', 'http://127.0.0.1');
+    scenario.record(recordOf(req, url, undefined));
+    if (url.pathname !== '/wake/ws') return void socket.destroy();
+    wake.accept(req, socket, head);
+  });
+
+  await new Promise<void>((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', () => {
+      server.off('error', reject);
+      resolve();
+    });
+  });
+  const actualPort = (server.address() as AddressInfo).port;
+
+  return {
+    url: `http://127.0.0.1:${actualPort}`,
+    port: actualPort,
+    key,
+    control,
+    close: async () => {
+      core.closeAll();
+      wake.close();
+      const closed = new Promise<void>((resolve) => server.close(() => resolve()));
+      server.closeAllConnections();
+      await closed;
+    },
+  };
+}
