@@ -1,4 +1,5 @@
-import type { ConnectionStatus, Settings } from '../conversation/types';
+import type { ConnectionStatus } from '../conversation/types';
+import type { Settings } from '../foundation/settings';
 import type { SettingsEditor } from './settingsEditor';
 
 interface AccountTabProps {

@@ -1,5 +1,6 @@
 import { useSyncExternalStore } from 'preact/compat';
-import type { AppConfig, ConnectionStatus, Settings } from '../conversation/types';
+import type { AppConfig, ConnectionStatus } from '../conversation/types';
+import type { Settings } from '../foundation/settings';
 import { ConnectionSheet } from './ConnectionSheet';
 import type { FirstRun, OnboardingFinishDeps } from './firstRun';
 import { Onboarding } from './Onboarding';

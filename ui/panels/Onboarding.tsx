@@ -1,4 +1,5 @@
-import type { AppConfig, Settings } from '../conversation/types';
+import type { AppConfig } from '../conversation/types';
+import type { Settings } from '../foundation/settings';
 import type { OnboardingStep } from './firstRun';
 import { Sheet } from './Sheet';
 import type { SettingsEditor } from './settingsEditor';

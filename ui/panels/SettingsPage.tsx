@@ -1,6 +1,7 @@
 import { useEffect } from 'preact/hooks';
 import { useSyncExternalStore } from 'preact/compat';
-import type { ConnectionStatus, Settings } from '../conversation/types';
+import type { ConnectionStatus } from '../conversation/types';
+import type { Settings } from '../foundation/settings';
 import { AccountTab } from './AccountTab';
 import { PermissionsTab } from './PermissionsTab';
 import { VoiceTab } from './VoiceTab';

@@ -1,4 +1,4 @@
-import type { Settings } from '../conversation/types';
+import type { Settings } from '../foundation/settings';
 import { CapabilityRow } from './CapabilityRow';
 import { selectableMicrophones, systemDefaultLabel, type AudioDevice } from './devices';
 import type { SettingsEditor } from './settingsEditor';

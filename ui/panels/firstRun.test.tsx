@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { useSyncExternalStore } from 'preact/compat';
-import type { AppConfig, Settings } from '../conversation/types';
+import type { AppConfig } from '../conversation/types';
+import type { Settings } from '../foundation/settings';
 import { createFirstRun } from './firstRun';
 import { FirstRunSheets } from './FirstRunSheets';
 import { createSettingsEditor } from './settingsEditor';

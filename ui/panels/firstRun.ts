@@ -1,7 +1,8 @@
 // The two sheets of a first start: the connection sheet (shown from start exactly when the stored
 // key is empty, never again once gone) and the three onboarding steps.
 import { createStore } from '../conversation/store';
-import type { AppConfig, Settings } from '../conversation/types';
+import type { AppConfig } from '../conversation/types';
+import type { Settings } from '../foundation/settings';
 
 export type OnboardingStep = 0 | 1 | 2 | 3;
 

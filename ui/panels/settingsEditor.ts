@@ -1,6 +1,6 @@
 // The three ways the settings forms change the record held in memory. Only saving reaches storage;
 // replacing the record is what lets the connection check and the state poll follow the edits.
-import type { Settings } from '../conversation/types';
+import type { Settings } from '../foundation/settings';
 
 export interface SettingsAccess {
   current(): Settings;

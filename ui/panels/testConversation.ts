@@ -1,7 +1,8 @@
 // A real conversation controller over quiet fake services, for the forms' tests.
 import { afterEach, vi } from 'vitest';
 import { createConversation, type Conversation, type ConversationServices } from '../conversation/controller';
-import type { AppConfig, Settings } from '../conversation/types';
+import type { AppConfig } from '../conversation/types';
+import { loadSettings, saveSettings, type Settings } from '../foundation/settings';
 
 export const testSettings: Settings = {
   baseUrl: 'http://127.0.0.1:8642',
@@ -14,12 +15,17 @@ export const testSettings: Settings = {
   micId: '',
 };
 
-/** Storage as a relaunch sees it: only what was saved. */
+/** Local storage as a relaunch finds it: only what was saved. */
 export function fakeStorage(initial: Settings) {
-  let saved = JSON.stringify(initial);
+  const texts = new Map<string, string>();
+  const store = {
+    getItem: (key: string) => texts.get(key) ?? null,
+    setItem: (key: string, text: string) => void texts.set(key, text),
+  };
+  saveSettings(initial, store);
   return {
-    save: vi.fn((record: Settings) => void (saved = JSON.stringify(record))),
-    relaunch: (): Settings => JSON.parse(saved),
+    save: vi.fn((record: Settings) => saveSettings(record, store)),
+    relaunch: () => loadSettings(store),
   };
 }
 
