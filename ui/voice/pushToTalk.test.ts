@@ -1,0 +1,137 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { resetLevel } from './level';
+import { cancelPushToTalk, startPushToTalk, stopPushToTalk, type PushToTalkScreen } from './pushToTalk';
+import { chunksOf, fakeMicrophone } from './test/fakeRecording';
+
+vi.mock('./level', () => ({ reportMicLevel: vi.fn(), resetLevel: vi.fn() }));
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.mocked(resetLevel).mockClear();
+});
+afterEach(() => vi.useRealTimers());
+
+interface ScreenOptions {
+  connected?: boolean;
+  transcribe?: (audio: Blob) => Promise<string>;
+  sendMessage?: (text: string) => Promise<void>;
+}
+
+function screenFor(options: ScreenOptions = {}) {
+  const events: string[] = [];
+  let recording = false;
+  const transcribe = vi.fn(options.transcribe ?? (async (audio: Blob) => `text of ${await chunksOf(audio)}`));
+  const screen: PushToTalkScreen = {
+    hold: { current: undefined },
+    recording: () => recording,
+    connected: () => options.connected ?? true,
+    micId: () => '',
+    setRecording: (value) => {
+      recording = value;
+      events.push(`recording ${value}`);
+    },
+    setAssistantState: (state) => events.push(state),
+    setNotice: (text) => events.push(`notice ${text}`),
+    stopSpeech: () => events.push('stopSpeech'),
+    transcribe,
+    sendMessage: options.sendMessage ?? (async (text) => void events.push(`send ${text}`)),
+  };
+  return { screen, events, transcribe };
+}
+
+/** Presses at 0, releases after `holdMs`, and lets everything after the release finish. */
+async function hold(levelAt: (t: number) => number, holdMs: number, options: ScreenOptions = {}) {
+  const mic = fakeMicrophone(levelAt);
+  const { screen, events, transcribe } = screenFor(options);
+  await startPushToTalk(screen, mic.open);
+  await vi.advanceTimersByTimeAsync(holdMs);
+  const released = stopPushToTalk(screen);
+  await vi.advanceTimersByTimeAsync(100);
+  await released;
+  const covered = await Promise.all(transcribe.mock.calls.map(([audio]) => chunksOf(audio)));
+  return { events, covered, recording: mic.opened[0], screen };
+}
+
+const pauseAfter = (ms: number) => (t: number) => (t <= ms ? 0.1 : 0.002);
+
+describe('push-to-talk', () => {
+  it('records while held and sends the early text that covers all but the last chunk', async () => {
+    const { events, covered, recording, screen } = await hold(pauseAfter(1000), 2050);
+    expect(covered).toEqual([6, 7, 8]);
+    expect(events).toEqual(['stopSpeech', 'recording true', 'listening', 'recording false', 'thinking', 'send text of 8']);
+    expect(recording.events).toEqual(['start', 'finish', 'release']);
+    expect(resetLevel).toHaveBeenCalledTimes(1);
+    expect(screen.hold.current).toBeUndefined();
+  });
+
+  it.each([
+    ['a hold shorter than 750 ms', pauseAfter(0), 600, [3]],
+    ['talking without a pause', () => 0.1, 3000, [13]],
+    ['a pause whose early text misses the last two chunks', pauseAfter(1000), 2010, [6, 7, 9]],
+  ])('transcribes the whole recording after %s', async (_case, levelAt, holdMs, covered) => {
+    const result = await hold(levelAt, holdMs);
+    expect(result.covered).toEqual(covered);
+    expect(result.events.at(-1)).toBe(`send text of ${covered.at(-1)}`);
+  });
+
+  it('falls back to the whole recording when the early text is empty', async () => {
+    const transcribe = async (audio: Blob) => ((await chunksOf(audio)) < 9 ? '' : 'whole');
+    const { events, covered } = await hold(pauseAfter(1000), 2050, { transcribe });
+    expect(covered).toEqual([6, 7, 8, 9]);
+    expect(events.at(-1)).toBe('send whole');
+  });
+
+  it.each([
+    ['nothing was understood', { transcribe: async () => '' }, ['idle']],
+    ['the transcription fails', { transcribe: () => Promise.reject(new Error('STT 500')) }, ['notice Speech: STT 500', 'idle']],
+    ['sending fails', { sendMessage: () => Promise.reject(new Error('offline')) }, ['notice Speech: offline', 'idle']],
+  ])('returns to idle when %s', async (_case, options: ScreenOptions, tail) => {
+    const { events, recording } = await hold(pauseAfter(0), 600, options);
+    expect(events.slice(5)).toEqual(tail);
+    expect(recording.released).toBe(true);
+  });
+
+  it('reports a microphone that cannot be opened and leaves the state alone', async () => {
+    const mic = fakeMicrophone(() => 0);
+    mic.failWith(new Error('Permission denied'));
+    const { screen, events } = screenFor();
+    await startPushToTalk(screen, mic.open);
+    expect(events).toEqual(['stopSpeech', 'notice Microphone: Permission denied']);
+    expect(screen.hold.current).toBeUndefined();
+  });
+
+  it.each([
+    ['while not connected', { connected: false }, false],
+    ['while already recording', {}, true],
+  ])('does nothing %s', async (_case, options: ScreenOptions, alreadyRecording) => {
+    const mic = fakeMicrophone(() => 0);
+    const { screen, events } = screenFor(options);
+    if (alreadyRecording) screen.setRecording(true);
+    await startPushToTalk(screen, mic.open);
+    expect(events.filter((e) => !e.startsWith('recording'))).toEqual([]);
+    expect(mic.opened).toEqual([]);
+  });
+
+  it('stops right after opening when released while the microphone was still opening', async () => {
+    const mic = fakeMicrophone(() => 0.1);
+    const { screen, events } = screenFor();
+    const started = startPushToTalk(screen, mic.open);
+    await stopPushToTalk(screen);
+    await vi.advanceTimersByTimeAsync(100);
+    await started;
+    expect(events).toEqual(['stopSpeech', 'recording true', 'listening', 'recording false', 'thinking', 'send text of 1']);
+    expect(mic.opened[0].released).toBe(true);
+  });
+
+  it('releases the microphone without transcribing when cancelled', async () => {
+    const mic = fakeMicrophone(() => 0.1);
+    const { screen, transcribe } = screenFor();
+    await startPushToTalk(screen, mic.open);
+    await vi.advanceTimersByTimeAsync(1000);
+    cancelPushToTalk(screen);
+    await stopPushToTalk(screen);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(mic.opened[0].released).toBe(true);
+    expect(transcribe).not.toHaveBeenCalled();
+  });
+});

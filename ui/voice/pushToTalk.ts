@@ -1,0 +1,106 @@
+// Push-to-talk for the main screen: records exactly as long as the hold, transcribes early during
+// pauses so a text is often ready at release, and sends what was said.
+import { openRecording, type OpenRecording, type Recording } from './capture';
+import { createEarlyTranscriptions, type EarlyTranscriptions } from './earlyTranscription';
+import { reportMicLevel, resetLevel } from './level';
+
+const TICK_MS = 40;
+const QUIET_RMS = 0.01;
+const PAUSE_FOR_EARLY_MS = 500;
+
+/** What push-to-talk reads and changes on the main screen. */
+export interface PushToTalkScreen {
+  /** The one hold in progress; the screen keeps it between press and release (a ref). */
+  hold: { current: PushToTalkHold | undefined };
+  recording(): boolean;
+  connected(): boolean;
+  micId(): string;
+  setRecording(recording: boolean): void;
+  setAssistantState(state: 'listening' | 'thinking' | 'idle'): void;
+  setNotice(text: string): void;
+  stopSpeech(): void;
+  transcribe(audio: Blob): Promise<string>;
+  sendMessage(text: string): Promise<void>;
+}
+
+export interface PushToTalkHold {
+  recording?: Recording;
+  timer?: ReturnType<typeof setInterval>;
+  early: EarlyTranscriptions;
+  /** Released before the microphone had opened: stop as soon as it has. */
+  releasedEarly: boolean;
+}
+
+const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+function endHold(screen: PushToTalkScreen, hold: PushToTalkHold) {
+  clearInterval(hold.timer);
+  hold.recording?.release();
+  if (screen.hold.current === hold) screen.hold.current = undefined;
+}
+
+/** Press: opens the microphone and starts recording (microphone button, space bar). */
+export async function startPushToTalk(screen: PushToTalkScreen, open: OpenRecording = openRecording): Promise<void> {
+  if (screen.recording() || screen.hold.current || !screen.connected()) return;
+  screen.stopSpeech();
+  const hold: PushToTalkHold = { early: createEarlyTranscriptions(screen.transcribe), releasedEarly: false };
+  screen.hold.current = hold;
+  try {
+    const recording = await open(screen.micId());
+    hold.recording = recording;
+    if (screen.hold.current !== hold) return recording.release();
+    let silenceStart: number | undefined;
+    hold.timer = setInterval(() => {
+      const level = recording.level();
+      reportMicLevel(level);
+      const now = performance.now();
+      if (level > QUIET_RMS) silenceStart = undefined;
+      else if (silenceStart === undefined) silenceStart = now;
+      else if (now - silenceStart > PAUSE_FOR_EARLY_MS) hold.early.tryStart(recording.chunkCount(), recording.snapshot);
+    }, TICK_MS);
+    recording.start();
+  } catch (error) {
+    endHold(screen, hold);
+    screen.setNotice(`Microphone: ${messageOf(error)}`);
+    return;
+  }
+  screen.setRecording(true);
+  screen.setAssistantState('listening');
+  if (hold.releasedEarly) await stopPushToTalk(screen);
+}
+
+/** Release: stops recording, then transcribes and sends (microphone button, space bar). */
+export async function stopPushToTalk(screen: PushToTalkScreen): Promise<void> {
+  const hold = screen.hold.current;
+  if (!hold) return;
+  if (!hold.recording) {
+    hold.releasedEarly = true;
+    return;
+  }
+  const { recording } = hold;
+  if (!recording.isRecording()) return;
+  await recording.finish();
+
+  clearInterval(hold.timer);
+  resetLevel();
+  endHold(screen, hold);
+  screen.setRecording(false);
+  screen.setAssistantState('thinking');
+
+  const blob = recording.snapshot();
+  const early = hold.early.covering(recording.chunkCount());
+  try {
+    const text = (early && (await early.text)) || (await screen.transcribe(blob));
+    if (text) await screen.sendMessage(text);
+    else screen.setAssistantState('idle');
+  } catch (error) {
+    screen.setNotice(`Speech: ${messageOf(error)}`);
+    screen.setAssistantState('idle');
+  }
+}
+
+/** Drops a hold without transcribing, releasing the microphone (the screen going away). */
+export function cancelPushToTalk(screen: PushToTalkScreen): void {
+  const hold = screen.hold.current;
+  if (hold) endHold(screen, hold);
+}
