@@ -1,0 +1,229 @@
+// @vitest-environment node
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import WebSocket from 'ws';
+import { startStandin, WAKE_UNAUTHORIZED_CODE, type Standin } from './server.ts';
+
+let standin: Standin;
+const auth = () => ({ Authorization: `Bearer ${standin.key}` });
+
+beforeAll(async () => {
+  standin = await startStandin({ port: 0, key: 'test-key', deltaDelayMs: 0 });
+});
+afterAll(() => standin.close());
+
+function call(method: string, path: string, body?: unknown): Promise<Response> {
+  const init: RequestInit = { method, headers: auth() };
+  if (body instanceof FormData) init.body = body;
+  else if (body !== undefined) {
+    init.body = JSON.stringify(body);
+    init.headers = { ...auth(), 'Content-Type': 'application/json' };
+  }
+  return fetch(standin.url + path, init);
+}
+
+/** Reads server-sent events one at a time from a run's stream. */
+async function* events(response: Response): AsyncGenerator<Record<string, unknown>> {
+  const reader = response.body!.pipeThrough(new TextDecoderStream()).getReader();
+  let buffer = '';
+  for (;;) {
+    const { value, done } = await reader.read();
+    if (done) return;
+    buffer += value;
+    let end: number;
+    while ((end = buffer.indexOf('\n\n')) >= 0) {
+      const data = /^data: (.*)$/m.exec(buffer.slice(0, end))?.[1];
+      buffer = buffer.slice(end + 2);
+      if (data) yield JSON.parse(data);
+    }
+  }
+}
+
+async function startRun(input: string): Promise<{ id: string; stream: AsyncGenerator<Record<string, unknown>> }> {
+  const started = await call('POST', '/core/v1/runs', { input, conversation_history: [] });
+  const { run_id } = (await started.json()) as { run_id: string };
+  const response = await call('GET', `/core/v1/runs/${run_id}/events`);
+  expect(response.headers.get('content-type')).toMatch(/^text\/event-stream/);
+  return { id: run_id, stream: events(response) };
+}
+
+describe('endpoints', () => {
+  const upload = (field: string, name: string, text: string) => {
+    const form = new FormData();
+    form.append(field, new Blob([text], { type: 'text/plain' }), name);
+    return form;
+  };
+
+  it.each([
+    ['GET', '/core/v1/models', undefined, 200, (b: any) => expect(b.data[0].id).toBeTypeOf('string')],
+    ['GET', '/state?refresh=1', undefined, 200, (b: any) => {
+      expect(b.tandeo.today.current.stars_eur_estimate).toBeTypeOf('number');
+      expect(b.trend.length).toBeGreaterThan(1);
+      expect(b.calendar.some((e: any) => e.error)).toBe(true);
+      expect(new Set(b.sources.map((s: any) => s.type))).toEqual(new Set(['db', 'google', 'api']));
+    }],
+    ['POST', '/stt', upload('audio', 'a.webm', 'pcm'), 200, (b: any) => expect(b.text).toBe('How are we doing today?')],
+    ['POST', '/stt', upload('other', 'a.webm', 'pcm'), 400, (b: any) => expect(b.detail).toBeTruthy()],
+    ['GET', '/appconfig', undefined, 200, (b: any) => expect(b.onboarded).toBe(true)],
+    ['GET', '/cron', undefined, 200, (b: any) => expect(b[0]).toHaveProperty('next_run')],
+    ['POST', '/cron/weekly-report/pause', undefined, 200, () => undefined],
+    ['POST', '/cron/nope/pause', undefined, 404, (b: any) => expect(b.detail).toContain('nope')],
+    ['GET', '/mcp', undefined, 200, (b: any) => expect(b.some((c: any) => c.auth === 'oauth' && c.needs.length === 0)).toBe(true)],
+    ['POST', '/mcp/stripe/install', { keys: {} }, 400, (b: any) => expect(b.detail).toBe('STRIPE_SECRET_KEY is required for stripe')],
+    ['POST', '/mcp/stripe/install', { keys: { STRIPE_SECRET_KEY: 'sk' } }, 200, () => undefined],
+    ['POST', '/mcp/linear/login', undefined, 200, () => undefined],
+    ['GET', '/runs?days=7', undefined, 200, (b: any) => expect(b.map((r: any) => r.status)).toContain('failed')],
+    ['GET', '/memories', undefined, 200, (b: any) => expect(b.items[0]).toHaveProperty('key')],
+    ['POST', '/goals', { text: 'Ship it' }, 200, (b: any) => expect(b.note).toContain('Ship it')],
+    ['POST', '/goals/action', { action: 'explode' }, 400, () => undefined],
+    ['GET', '/rules', undefined, 200, (b: any) => expect(b.rules.length).toBeGreaterThan(0)],
+    ['POST', '/rules/remove', { pattern: 'gmail_search *' }, 200, () => undefined],
+    ['GET', '/specialists', undefined, 200, (b: any) => expect(b.specialists[0].palette).toHaveLength(2)],
+    ['POST', '/documents', upload('file', 'notes ü?.md', '# hi'), 200, (b: any) => expect(b.name).toBe('notes __.md')],
+    ['GET', '/documents/notes%20__.md/text', undefined, 200, (b: any) => expect(b.text).toBe('# hi')],
+    ['GET', '/documents/agency-contract.pdf/text', undefined, 415, (b: any) => expect(b.detail).toBe('no text preview for this file type')],
+    ['DELETE', '/documents/notes%20__.md', undefined, 200, () => undefined],
+    ['POST', '/sources', { type: 'api', id: 'crm', name: 'CRM', business: '', admin_url: '', base_url: 'https://crm.example', header_name: '', header_value: 'x', account: '' }, 200, (b: any) => expect(b.id).toBe('crm')],
+    ['POST', '/sources/crm/test', undefined, 200, (b: any) => expect(b.detail).toBeTypeOf('string')],
+    ['POST', '/sources', { type: 'db', id: 'x', admin_url: '' }, 400, (b: any) => expect(b.detail).toContain('admin_url')],
+    ['GET', '/operator/roles', undefined, 200, (b: any) => expect(Object.keys(b).sort()).toEqual(['builder', 'orchestrator-deliver', 'orchestrator-plan', 'researcher', 'reviewer', 'strategist'])],
+    ['POST', '/missions', { brief: '  Write a report  ', business: 'Tandeo' }, 200, (b: any) => {
+      expect(b).toMatchObject({ brief: 'Write a report', business: 'Tandeo', status: 'planning' });
+      expect(b.id && b.created && b.title).toBeTruthy();
+    }],
+    ['GET', '/nowhere', undefined, 404, () => undefined],
+  ])('%s %s answers %#', async (method, path, body, status, check) => {
+    const response = await call(method, path, body);
+    expect(response.status).toBe(status);
+    expect(response.headers.get('access-control-allow-origin')).toBe('*');
+    check(await response.json());
+  });
+
+  it('keeps changes for the life of the process', async () => {
+    const cron = (await (await call('GET', '/cron')).json()) as Array<{ id: string; enabled: boolean }>;
+    expect(cron.find((c) => c.id === 'weekly-report')?.enabled).toBe(false);
+    const state = (await (await call('GET', '/state')).json()) as { sources: Array<{ id: string }> };
+    expect(state.sources.map((s) => s.id)).toContain('crm');
+    const [mission] = (await (await call('GET', '/missions')).json()) as Array<Record<string, unknown>>;
+    await call('PUT', `/missions/${mission.id}`, { ...mission, id: 'forged', created: 'x', status: 'done' });
+    const [saved] = (await (await call('GET', '/missions')).json()) as Array<Record<string, unknown>>;
+    expect(saved).toMatchObject({ id: mission.id, created: mission.created, status: 'done' });
+  });
+
+  it('answers speech as WAV', async () => {
+    const response = await call('POST', '/tts', { text: 'Hello there.' });
+    expect(response.headers.get('content-type')).toBe('audio/wav');
+    const wav = Buffer.from(await response.arrayBuffer());
+    expect(wav.toString('latin1', 0, 4)).toBe('RIFF');
+    expect(wav.readUInt32LE(4)).toBe(wav.length - 8);
+  });
+
+  it('refuses requests without the key, and answers preflights without it', async () => {
+    expect((await fetch(`${standin.url}/state`)).status).toBe(401);
+    expect((await fetch(`${standin.url}/core/v1/models`, { headers: { Authorization: 'Bearer wrong' } })).status).toBe(401);
+    const preflight = await fetch(`${standin.url}/core/v1/runs`, { method: 'OPTIONS' });
+    expect(preflight.status).toBe(204);
+    expect(preflight.headers.get('access-control-allow-headers')).toContain('Authorization');
+  });
+});
+
+describe('runs', () => {
+  it('streams, waits on approval and completes', async () => {
+    const { id, stream } = await startRun('Please approve sending the report');
+    const seen: string[] = [];
+    for await (const event of stream) {
+      seen.push(String(event.event));
+      if (event.event === 'approval.request') {
+        expect(event.choices).toEqual(['once', 'always', 'deny']);
+        expect((await call('POST', `/core/v1/runs/${id}/approval`, { choice: 'once' })).status).toBe(200);
+      }
+      if (event.event === 'run.completed') expect(event.output).toContain('on its way');
+    }
+    expect(seen.indexOf('approval.request')).toBeGreaterThan(seen.indexOf('message.delta'));
+    expect(seen.slice(seen.indexOf('approval.request') + 1, -1)).toEqual(expect.arrayContaining(['tool.started', 'message.delta']));
+    expect(seen.at(-1)).toBe('run.completed');
+    expect(standin.control.approvals().at(-1)).toMatchObject({ runId: id, choice: 'once' });
+  });
+
+  it.each([
+    ['failed', 'run.failed'],
+    ['cancelled', 'run.cancelled'],
+    ['dropped', 'message.delta'],
+  ] as const)('plays the %s scenario', async (name, last) => {
+    standin.control.nextRun(name);
+    const { stream } = await startRun('hello');
+    const seen: string[] = [];
+    for await (const event of stream) seen.push(String(event.event));
+    expect(seen.at(-1)).toBe(last);
+  });
+
+  it('refuses a start when told to, then runs normally again', async () => {
+    standin.control.failNextRun(429);
+    expect((await call('POST', '/core/v1/runs', { input: 'hi' })).status).toBe(429);
+    expect((await call('POST', '/core/v1/runs', { input: 'hi' })).status).toBe(200);
+  });
+
+  it('ends a run waiting on approval with run.cancelled when stopped', async () => {
+    standin.control.nextRun('approval');
+    const { id, stream } = await startRun('x');
+    const seen: string[] = [];
+    for await (const event of stream) {
+      seen.push(String(event.event));
+      if (event.event === 'approval.request') await call('POST', `/core/v1/runs/${id}/stop`, {});
+    }
+    expect(seen.at(-1)).toBe('run.cancelled');
+  });
+});
+
+describe('wake socket', () => {
+  function open(firstMessage: string): Promise<{ ws: WebSocket; closed: Promise<number>; messages: string[] }> {
+    const ws = new WebSocket(`${standin.url.replace('http', 'ws')}/wake/ws`);
+    const messages: string[] = [];
+    ws.on('message', (data) => messages.push(data.toString()));
+    const closed = new Promise<number>((resolve) => ws.on('close', (code) => resolve(code)));
+    return new Promise((resolve) =>
+      ws.on('open', () => {
+        ws.send(firstMessage);
+        resolve({ ws, closed, messages });
+      }),
+    );
+  }
+
+  it('closes when the first message lacks the key', async () => {
+    const { closed } = await open(JSON.stringify({ key: 'wrong' }));
+    expect(await closed).toBe(WAKE_UNAUTHORIZED_CODE);
+  });
+
+  it('counts PCM frames and delivers wake and error events', async () => {
+    const { ws, messages, closed } = await open(JSON.stringify({ key: 'test-key' }));
+    await expect.poll(() => standin.control.wakeStats().listening).toBe(1);
+    ws.send(new Uint8Array(2730));
+    ws.send(new Uint8Array(2730));
+    await expect.poll(() => standin.control.wakeStats().frames).toBe(2);
+    standin.control.emitWake('what is on my calendar');
+    standin.control.emitWakeError('detector restarting');
+    await expect.poll(() => messages.length).toBe(2);
+    expect(messages.map((m) => JSON.parse(m))).toEqual([
+      { event: 'wake', command: 'what is on my calendar' },
+      { event: 'error', message: 'detector restarting' },
+    ]);
+    standin.control.dropWakeSockets();
+    await closed;
+  });
+});
+
+it('closes every connection at once and can start again on the same port', async () => {
+  const own = await startStandin({ port: 0, key: 'k', deltaDelayMs: 1000 });
+  const started = await fetch(`${own.url}/core/v1/runs`, {
+    method: 'POST',
+    headers: { Authorization: 'Bearer k', 'Content-Type': 'application/json' },
+    body: JSON.stringify({ input: 'hello' }),
+  });
+  const { run_id } = (await started.json()) as { run_id: string };
+  const stream = await fetch(`${own.url}/core/v1/runs/${run_id}/events`, { headers: { Authorization: 'Bearer k' } });
+  const reading = stream.text().catch((error: Error) => error);
+  await own.close();
+  expect(await reading).toBeInstanceOf(Error);
+  const again = await startStandin({ port: own.port, key: 'k' });
+  expect((await fetch(`${again.url}/core/v1/models`, { headers: { Authorization: 'Bearer k' } })).status).toBe(200);
+  await again.close();
+});
