@@ -1,14 +1,15 @@
-import { useSyncExternalStore } from 'preact/compat';
 import type { AppConfig, ConnectionStatus } from '../conversation/types';
 import type { Settings } from '../foundation/settings';
 import { ConnectionSheet } from './ConnectionSheet';
-import type { FirstRun, OnboardingFinishDeps } from './firstRun';
+import { shownStep, type FirstRun, type OnboardingFinishDeps } from './firstRun';
 import { Onboarding } from './Onboarding';
 import type { SettingsEditor } from './settingsEditor';
 import { useLifetimeSignal } from './useLifetimeSignal';
 
 export interface FirstRunSheetsProps {
   firstRun: FirstRun;
+  connectionSheetOpen: boolean;
+  onboardingStep: number;
   settings: Settings;
   connection: ConnectionStatus;
   notice: string;
@@ -20,13 +21,12 @@ export interface FirstRunSheetsProps {
 
 /** Onboarding and the connection sheet; the sheet comes later so it stands in front. */
 export function FirstRunSheets(props: FirstRunSheetsProps) {
-  const { firstRun, settings, editor } = props;
-  const sheets = useSyncExternalStore(firstRun.subscribe, firstRun.snapshot);
+  const { firstRun, settings, editor, finishDeps } = props;
   const signal = useLifetimeSignal();
-  const step = sheets.onboardingStep;
+  const step = shownStep(props.onboardingStep);
 
   const finish = async (addSource: boolean) => {
-    await firstRun.finishOnboarding(props.finishDeps, signal);
+    await firstRun.finishOnboarding(finishDeps, signal);
     if (addSource && !signal.aborted) props.openSources();
   };
 
@@ -38,12 +38,12 @@ export function FirstRunSheets(props: FirstRunSheetsProps) {
           settings={settings}
           appConfig={props.appConfig}
           editor={editor}
-          changeProfile={(patch) => props.finishDeps.holdAppConfig({ ...props.finishDeps.appConfig(), ...patch })}
+          changeProfile={(patch) => finishDeps.holdAppConfig({ ...finishDeps.appConfig(), ...patch })}
           goToStep={firstRun.goToStep}
           finish={(addSource) => void finish(addSource)}
         />
       )}
-      {sheets.connectionSheet && (
+      {props.connectionSheetOpen && (
         <ConnectionSheet
           settings={settings}
           connection={props.connection}

@@ -3,6 +3,7 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/pr
 import { useSyncExternalStore } from 'preact/compat';
 import type { AppConfig } from '../conversation/types';
 import type { Settings } from '../foundation/settings';
+import { createMainView } from '../world/chrome/viewState';
 import { createFirstRun } from './firstRun';
 import { FirstRunSheets } from './FirstRunSheets';
 import { createSettingsEditor } from './settingsEditor';
@@ -17,8 +18,15 @@ interface Options {
 function showFirstRun(options: Options = {}) {
   const storage = fakeStorage({ ...testSettings, apiKey: '', ...options.stored });
   const stored = storage.relaunch();
-  const firstRun = createFirstRun(stored.apiKey);
-  const { conversation, checkedKeys } = testConversation(stored, options.profile);
+  const view = createMainView(
+    { detailed: true, connectionSheetOpen: stored.apiKey === '' },
+    { persistDetailed() {}, canOpen: () => true },
+  );
+  const firstRun = createFirstRun(view);
+  const { conversation, checkedKeys } = testConversation(stored, {
+    profile: options.profile,
+    openOnboarding: () => firstRun.openOnboarding(),
+  });
   const access = {
     current: () => conversation.snapshot().settings,
     replace: conversation.replaceSettings,
@@ -30,9 +38,12 @@ function showFirstRun(options: Options = {}) {
 
   function Screen() {
     const state = useSyncExternalStore(conversation.subscribe, conversation.snapshot);
+    const sheets = useSyncExternalStore(view.subscribe, view.snapshot);
     return (
       <FirstRunSheets
         firstRun={firstRun}
+        connectionSheetOpen={sheets.connectionSheetOpen}
+        onboardingStep={sheets.onboardingStep}
         settings={state.settings}
         connection={state.connection}
         notice={state.notice}
@@ -50,7 +61,7 @@ function showFirstRun(options: Options = {}) {
     );
   }
   render(<Screen />);
-  return { storage, firstRun, conversation, checkedKeys, putAppConfig, openSources };
+  return { storage, firstRun, view, conversation, checkedKeys, putAppConfig, openSources };
 }
 
 const sheet = () => screen.queryByRole('dialog', { name: 'Connection to the Core' });
@@ -104,10 +115,9 @@ describe('connection sheet', () => {
   });
 
   it('stands in front of onboarding, which a valid key may open behind it', async () => {
-    const { firstRun, checkedKeys } = showFirstRun();
+    showFirstRun({ profile: { onboarded: false } });
+    expect(welcome()).toBeNull();
     fireEvent.input(screen.getByLabelText('API key'), { target: { value: 'demo' } });
-    await waitFor(() => expect(checkedKeys).toContain('demo'));
-    firstRun.openOnboarding();
     await waitFor(() => expect(welcome()).not.toBeNull());
     const backdrops = [...document.querySelectorAll('.sheet-backdrop')];
     expect(backdrops.map((backdrop) => backdrop.querySelector('[role=dialog]')!.getAttribute('aria-label'))).toEqual([
@@ -181,7 +191,7 @@ describe('onboarding', () => {
       },
     },
   ])('$how writes the new profile', async ({ held, choose, finishBy, sent }) => {
-    const { putAppConfig, storage, conversation, firstRun, openSources } = await open();
+    const { putAppConfig, storage, conversation, view, openSources } = await open();
     await waitFor(() => expect(conversation.snapshot().appConfig).not.toBeNull());
     conversation.setAppConfig(held);
     choose();
@@ -190,7 +200,7 @@ describe('onboarding', () => {
     expect(putAppConfig).not.toHaveBeenCalled();
     click(finishBy);
 
-    await waitFor(() => expect(firstRun.snapshot().onboardingStep).toBe(0));
+    await waitFor(() => expect(view.snapshot().onboardingStep).toBe(0));
     expect(putAppConfig).toHaveBeenCalledTimes(1);
     expect(putAppConfig.mock.calls[0][0]).toStrictEqual(sent);
     expect(conversation.snapshot().appConfig).toStrictEqual(sent);
@@ -200,10 +210,10 @@ describe('onboarding', () => {
   });
 
   it('closes even when writing the profile fails', async () => {
-    const { firstRun } = await open({ putAppConfig: async () => Promise.reject(new Error('Config opslaan 500')) });
+    const { view } = await open({ putAppConfig: async () => Promise.reject(new Error('Config opslaan 500')) });
     click('Continue');
     click('Continue');
     click('Skip');
-    await waitFor(() => expect(firstRun.snapshot().onboardingStep).toBe(0));
+    await waitFor(() => expect(view.snapshot().onboardingStep).toBe(0));
   });
 });

@@ -1,14 +1,15 @@
 // The two sheets of a first start: the connection sheet (shown from start exactly when the stored
-// key is empty, never again once gone) and the three onboarding steps.
-import { createStore } from '../conversation/store';
+// key is empty, never again once gone) and the three onboarding steps. Whether they show is part
+// of the main screen's view state; this module holds the rules for changing it.
 import type { AppConfig } from '../conversation/types';
 import type { Settings } from '../foundation/settings';
 
 export type OnboardingStep = 0 | 1 | 2 | 3;
 
-export interface FirstRunSnapshot {
-  readonly connectionSheet: boolean;
-  readonly onboardingStep: OnboardingStep;
+export interface SheetsView {
+  snapshot(): { readonly onboardingStep: number };
+  setConnectionSheetOpen(open: boolean): void;
+  setOnboardingStep(step: number): void;
 }
 
 export interface OnboardingFinishDeps {
@@ -20,8 +21,6 @@ export interface OnboardingFinishDeps {
 }
 
 export interface FirstRun {
-  snapshot(): FirstRunSnapshot;
-  subscribe(listener: () => void): () => void;
   hideConnectionSheet(): void;
   /** Called when the profile reads as not onboarded; a walk already under way is left where it is. */
   openOnboarding(): void;
@@ -29,19 +28,14 @@ export interface FirstRun {
   finishOnboarding(deps: OnboardingFinishDeps, signal: AbortSignal): Promise<void>;
 }
 
-export function createFirstRun(storedApiKey: string): FirstRun {
-  const store = createStore<FirstRunSnapshot>({ connectionSheet: storedApiKey === '', onboardingStep: 0 });
-  const update = (patch: Partial<FirstRunSnapshot>) => store.update((state) => ({ ...state, ...patch }));
+export function createFirstRun(view: SheetsView): FirstRun {
   let finishing = false;
-
   return {
-    snapshot: store.snapshot,
-    subscribe: store.subscribe,
-    hideConnectionSheet: () => update({ connectionSheet: false }),
+    hideConnectionSheet: () => view.setConnectionSheetOpen(false),
     openOnboarding() {
-      if (store.snapshot().onboardingStep === 0) update({ onboardingStep: 1 });
+      if (view.snapshot().onboardingStep === 0) view.setOnboardingStep(1);
     },
-    goToStep: (onboardingStep) => update({ onboardingStep }),
+    goToStep: (step) => view.setOnboardingStep(step),
     async finishOnboarding(deps, signal) {
       if (finishing) return;
       finishing = true;
@@ -57,7 +51,12 @@ export function createFirstRun(storedApiKey: string): FirstRun {
       // A failed write leaves the Bridge's profile not onboarded; the next check brings the walk back.
       await deps.putAppConfig(profile, signal).catch(() => undefined);
       finishing = false;
-      if (!signal.aborted) update({ onboardingStep: 0 });
+      if (!signal.aborted) view.setOnboardingStep(0);
     },
   };
+}
+
+/** The step as onboarding draws it; anything out of range hides it. */
+export function shownStep(step: number): OnboardingStep {
+  return step === 1 || step === 2 || step === 3 ? step : 0;
 }

@@ -34,10 +34,12 @@ afterEach(() => {
   for (const conversation of live.splice(0)) conversation.dispose();
 });
 
-export function testConversation(initial: Settings, profile: AppConfig = { onboarded: true }) {
+export function testConversation(
+  initial: Settings,
+  { profile = { onboarded: true }, openOnboarding = () => {} }: { profile?: AppConfig; openOnboarding?: () => void } = {},
+) {
   const checkedKeys: string[] = [];
   const fetchState = vi.fn(async () => ({}));
-  const openOnboarding = vi.fn();
   const services: ConversationServices = {
     checkCore: async (settings) => {
       checkedKeys.push(settings.apiKey);
@@ -56,5 +58,5 @@ export function testConversation(initial: Settings, profile: AppConfig = { onboa
   const conversation = createConversation(initial, services);
   conversation.start();
   live.push(conversation);
-  return { conversation, checkedKeys, fetchState, openOnboarding };
+  return { conversation, checkedKeys, fetchState };
 }
