@@ -5,7 +5,8 @@ cd "$(dirname "$0")/.."
 port=${KESTO_STANDIN_PORT:-8643}
 standin_pid=""
 if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-  npx tsx standin/main.ts &
+  # tsx itself, not npx: npx does not pass the stop signal on, which would leave the stand-in running.
+  node_modules/.bin/tsx standin/main.ts &
   standin_pid=$!
   trap 'kill "$standin_pid" 2>/dev/null || true' EXIT
   for _ in $(seq 50); do
