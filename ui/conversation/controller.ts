@@ -48,7 +48,7 @@ export interface ConversationServices {
   streamRun(settings: Settings, history: ChatMessage[], handlers: RunHandlers): Promise<string>;
   sendApproval(settings: Settings, runId: string, choice: ApprovalChoice, signal: AbortSignal): Promise<void>;
   splitForSpeech(text: string, final: boolean, eager: boolean): { pieces: string[]; rest: string };
-  specialistsForTool(tool: string): string[];
+  specialistsForTool(tool: string): readonly string[];
   speech: SpeechOutput;
   /** Opens onboarding at its first step. */
   openOnboarding(): void;
@@ -125,13 +125,13 @@ export function createConversation(initialSettings: Settings, services: Conversa
     }
     if (!isCurrent()) return;
     set({ appConfig });
-    const names: Partial<Settings> = {};
-    if (appConfig.userName) names.userName = appConfig.userName;
-    if (appConfig.assistantName) names.assistantName = appConfig.assistantName;
     const held = get().settings;
-    if (Object.entries(names).some(([key, value]) => held[key as keyof Settings] !== value)) {
-      replaceSettings({ ...held, ...names });
-    }
+    const named = {
+      ...held,
+      userName: appConfig.userName || held.userName,
+      assistantName: appConfig.assistantName || held.assistantName,
+    };
+    if (named.userName !== held.userName || named.assistantName !== held.assistantName) replaceSettings(named);
     if (appConfig.onboarded !== true) services.openOnboarding();
   }
 

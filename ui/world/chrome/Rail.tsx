@@ -1,0 +1,52 @@
+import { Icon } from './icons';
+import { RAIL_PANELS, type PanelId, type RailPanelId } from './viewState';
+
+const TOOLTIPS: Record<RailPanelId, string> = {
+  team: 'Team',
+  operator: 'Operator',
+  work: 'Work',
+  sources: 'Sources',
+  knowledge: 'Knowledge',
+  inbox: 'Inbox',
+};
+
+export interface RailProps {
+  openPanel: PanelId | null;
+  worldBare: boolean;
+  awaiting: number;
+  onWorld(): void;
+  onPanel(id: RailPanelId): void;
+  onSettings(): void;
+}
+
+export function Rail({ openPanel, worldBare, awaiting, onWorld, onPanel, onSettings }: RailProps) {
+  return (
+    <nav class="rail">
+      <div class="rail-logo">K</div>
+      <button class={`rail-btn${worldBare ? ' on' : ''}`} title="World" aria-label="World" onClick={onWorld}>
+        <Icon name="world" />
+      </button>
+      {RAIL_PANELS.map((id) => (
+        <button
+          key={id}
+          class={`rail-btn${openPanel === id ? ' on' : ''}`}
+          title={TOOLTIPS[id]}
+          aria-label={TOOLTIPS[id]}
+          onClick={() => onPanel(id)}
+        >
+          <Icon name={id} />
+          {id === 'inbox' && awaiting > 0 && <span class="rail-badge">{awaiting}</span>}
+        </button>
+      ))}
+      <div class="rail-spacer" />
+      <button
+        class={`rail-btn${openPanel === 'settings' ? ' on' : ''}`}
+        title="Settings"
+        aria-label="Settings"
+        onClick={onSettings}
+      >
+        <Icon name="settings" />
+      </button>
+    </nav>
+  );
+}

@@ -1,0 +1,31 @@
+export interface StatusPillsProps {
+  company: string;
+  showWake: boolean;
+  assistantName: string;
+  wakeStatus: string;
+  detailed: boolean;
+  connected: boolean;
+  onToggleView(): void;
+}
+
+export function StatusPills(props: StatusPillsProps) {
+  const { company, showWake, assistantName, wakeStatus, detailed, connected, onToggleView } = props;
+  return (
+    <div class="status-pills">
+      {company && <span class="pill">{company.toUpperCase()}</span>}
+      {showWake && (
+        <span class={`pill wake-pill${wakeStatus.startsWith('listening') ? ' good' : ''}`} title={wakeStatus}>
+          HEY {assistantName.toUpperCase()}
+        </span>
+      )}
+      <button
+        class="pill view-pill"
+        title={detailed ? 'Switch to a clean world' : 'Show KPIs and labels'}
+        onClick={onToggleView}
+      >
+        {detailed ? 'DETAILED' : 'SIMPLE'}
+      </button>
+      <span class={`pill core-pill${connected ? ' good' : ''}`}>{connected ? '● CORE' : '○ CORE'}</span>
+    </div>
+  );
+}
