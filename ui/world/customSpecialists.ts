@@ -1,6 +1,7 @@
 // The team list: the built-in catalog followed by the specialists the Bridge reports. The custom
 // part is reloaded on demand and shrinks when the user removes one.
 import { createStore } from '../conversation/store';
+import { confirmDialog } from '../foundation/dialogs';
 import { BUILT_IN_SPECIALISTS, type Specialist } from './catalog';
 
 /** One entry of the Bridge's specialist list, as it arrives. */
@@ -11,16 +12,11 @@ export interface CustomSpecialistEntry {
   readonly palette?: unknown;
 }
 
-export interface ConfirmOptions {
-  body?: string;
-  ok?: string;
-  danger?: boolean;
-}
-
 export interface TeamDeps {
   fetchCustom(signal: AbortSignal): Promise<readonly CustomSpecialistEntry[]>;
   deleteCustom(id: string, signal: AbortSignal): Promise<void>;
-  confirm(title: string, options: ConfirmOptions): Promise<boolean>;
+  /** The app's confirm dialog unless given. */
+  confirm?: typeof confirmDialog;
   /** The panels' shared status line. */
   reportStatus(text: string): void;
 }
@@ -78,7 +74,8 @@ export function createTeam(deps: TeamDeps): Team {
       store.update(() => [...BUILT_IN_SPECIALISTS, ...toCustomSpecialists(entries)]);
     },
     async remove(id, name, signal = new AbortController().signal) {
-      const confirmed = await deps.confirm(`Remove specialist '${name}'?`, {
+      const confirm = deps.confirm ?? confirmDialog;
+      const confirmed = await confirm(`Remove specialist '${name}'?`, {
         body: 'Its generated skill is deleted too.',
         ok: 'Remove',
         danger: true,

@@ -1,0 +1,95 @@
+// Keeps a world running inside its container: the first attempt at once, retries every 1.5 s
+// (with a hint after the fourth failure), a rebuild when a lost GPU context stays lost, a
+// rebuild on request, and a full release on unmount.
+import type { Specialist } from './catalog';
+import { buildWorld, type BuiltWorld, type WorldInputs } from './scene';
+
+export const RETRY_MS = 1500;
+export const CONTEXT_LOSS_CHECK_MS = 4000;
+export const HINT_AFTER_FAILURES = 4;
+export const HINT_TEXT = 'World paused — battery saver is blocking graphics. Plug in and it returns by itself.';
+
+export type BuildWorld = typeof buildWorld;
+
+export interface MountedWorld {
+  /** Tears the running world down and builds it again from the current specialists. */
+  rebuild(): void;
+  unmount(): void;
+}
+
+export function mountWorld(
+  container: HTMLElement,
+  specialists: () => readonly Specialist[],
+  inputs: { readonly current: WorldInputs },
+  build: BuildWorld = buildWorld,
+): MountedWorld {
+  const labelLayer = document.createElement('div');
+  labelLayer.className = 'wlabels';
+  container.append(labelLayer);
+
+  let world: BuiltWorld | undefined;
+  let hint: HTMLElement | undefined;
+  let failures = 0;
+  let disposed = false;
+  let retryTimer: ReturnType<typeof setTimeout> | undefined;
+  const lossChecks = new Set<ReturnType<typeof setTimeout>>();
+
+  const start = () => {
+    retryTimer = undefined;
+    try {
+      world = build(container, labelLayer, specialists(), inputs, onContextLost);
+    } catch (error) {
+      console.warn('World failed to start, retrying in 1.5s', error);
+      failures += 1;
+      if (failures === HINT_AFTER_FAILURES && !hint) showHint();
+      retryTimer = setTimeout(start, RETRY_MS);
+      return;
+    }
+    failures = 0;
+    hint?.remove();
+    hint = undefined;
+  };
+
+  const showHint = () => {
+    hint = document.createElement('div');
+    hint.className = 'wglhint';
+    hint.textContent = HINT_TEXT;
+    container.append(hint);
+  };
+
+  const stop = () => {
+    if (retryTimer !== undefined) clearTimeout(retryTimer);
+    retryTimer = undefined;
+    world?.dispose();
+    world = undefined;
+  };
+
+  function onContextLost() {
+    const lostWorld = world;
+    const check = setTimeout(() => {
+      lossChecks.delete(check);
+      if (disposed || world !== lostWorld || !lostWorld?.isContextLost()) return;
+      stop();
+      start();
+    }, CONTEXT_LOSS_CHECK_MS);
+    lossChecks.add(check);
+  }
+
+  start();
+
+  return {
+    rebuild() {
+      if (disposed) return;
+      stop();
+      start();
+    },
+    unmount() {
+      disposed = true;
+      for (const check of lossChecks) clearTimeout(check);
+      lossChecks.clear();
+      stop();
+      hint?.remove();
+      labelLayer.remove();
+    },
+  };
+}

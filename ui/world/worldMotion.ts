@@ -1,0 +1,135 @@
+// The world's rules that need no GPU: per-state motion, pokes, places, clicks, zoom and label
+// visibility. The frame loop calls these every frame, so none of them allocates.
+import type { KestoState } from '../conversation/types';
+import type { Specialist } from './catalog';
+
+export interface StatePalette {
+  readonly colorA: string;
+  readonly colorB: string;
+}
+
+export const STATE_PALETTES: Readonly<Record<KestoState, StatePalette>> = {
+  idle: { colorA: '#5FF29E', colorB: '#0C4A27' },
+  listening: { colorA: '#7DFFB0', colorB: '#0C4A25' },
+  thinking: { colorA: '#D6FFE7', colorB: '#1C4A2F' },
+  speaking: { colorA: '#B9F4D1', colorB: '#0E3A20' },
+  offline: { colorA: '#7a8088', colorB: '#22262b' },
+};
+
+export interface StateMotion {
+  morphSpeed: number;
+  wobble: number;
+  pulse: number;
+  yawSpeed: number;
+}
+
+/** The thinking orb ignores the voice, so the level meter is not even sampled then. */
+export function readsLevel(state: KestoState): boolean {
+  return state !== 'thinking';
+}
+
+/** Writes the main orb's motion for a state into `out`. */
+export function stateMotion(state: KestoState, level: number, t: number, out: StateMotion): StateMotion {
+  const drift = 0.09 + 0.05 * level;
+  switch (state) {
+    case 'idle':
+      return setMotion(out, 0.45, 0.15 + 0.9 * level, 0, drift);
+    case 'listening':
+      return setMotion(out, 0.85, 1, 0, 0.004);
+    case 'thinking':
+      return setMotion(out, 0.9, 0.7, 0.25 + 0.25 * Math.sin(2.2 * t), 0.35);
+    case 'speaking':
+      return setMotion(out, 0.7, 0.5, 0, drift);
+    case 'offline':
+      return setMotion(out, 0.45, 0.2, 0, drift);
+  }
+}
+
+function setMotion(out: StateMotion, morphSpeed: number, wobble: number, pulse: number, yawSpeed: number) {
+  out.morphSpeed = morphSpeed;
+  out.wobble = wobble;
+  out.pulse = pulse;
+  out.yawSpeed = yawSpeed;
+  return out;
+}
+
+export const POKE_RISE = 0.018;
+export const POKE_SPACING_S = 0.3;
+
+export interface PokeTrigger {
+  /** Call every frame; gives the slot to fire into, or -1. */
+  step(level: number, t: number): number;
+}
+
+/** Fires a poke when the level jumps, at most every 0.3 s, rotating through four slots. */
+export function createPokeTrigger(slots: number): PokeTrigger {
+  let previousLevel = 0;
+  let lastPokeAt = -9;
+  let nextSlot = 0;
+  return {
+    step(level, t) {
+      let fired = -1;
+      if (level - previousLevel > POKE_RISE && t - lastPokeAt > POKE_SPACING_S) {
+        fired = nextSlot;
+        nextSlot = (nextSlot + 1) % slots;
+        lastPokeAt = t;
+      }
+      previousLevel = level;
+      return fired;
+    },
+  };
+}
+
+export function pokeAmplitude(level: number): number {
+  return Math.min(1, 0.45 + 1.1 * level);
+}
+
+type Place = readonly [number, number, number];
+
+const PLACES: readonly Place[] = [
+  [-6.6, 2.4, -3],
+  [6.8, 2.6, -4],
+  [-6.4, -2.6, -2],
+  [6.4, -3, -1.5],
+  [-3, 4.6, -6.5],
+  [3.4, 4.8, -6],
+  [-8.2, 0, -7],
+  [8.4, 0.2, -6.5],
+  [-3.8, -5, -4.5],
+  [4, -5.2, -3.5],
+  [0.6, 6.2, -9],
+  [0, -6.6, -7],
+];
+
+export const DIM_SETBACK = 1.5;
+
+/** Twelve places, shared beyond twelve; dim specialists sit further back. */
+export function specialistPlace(index: number, dim: boolean): Place {
+  const [x, y, z] = PLACES[index % PLACES.length];
+  return [x, y, dim ? z - DIM_SETBACK : z];
+}
+
+/** The world is rebuilt exactly when this changes; names and colours alone do not count. */
+export function idSequenceKey(specialists: readonly Pick<Specialist, 'id'>[]): string {
+  return JSON.stringify(specialists.map((specialist) => specialist.id));
+}
+
+export const QUICK_CLICK_MS = 250;
+
+/** A press held longer than this was a drag. */
+export function isQuickClick(downAt: number, upAt: number): boolean {
+  return upAt - downAt <= QUICK_CLICK_MS;
+}
+
+export const MIN_DISTANCE = 5;
+export const MAX_DISTANCE = 18;
+
+export function zoomDistance(distance: number, wheelDeltaY: number): number {
+  return Math.min(MAX_DISTANCE, Math.max(MIN_DISTANCE, distance + 0.01 * wheelDeltaY));
+}
+
+/** A label fades with its orb's blur and vanishes behind the camera or well off the sides. */
+export function labelOpacity(projectedZ: number, screenX: number, width: number, blur: number): number {
+  if (projectedZ > 1 || screenX < -40 || screenX > width + 40) return 0;
+  return 0.35 + 0.65 * (1 - blur);
+}
