@@ -1,0 +1,41 @@
+import { useMemo } from 'preact/hooks';
+import { useSyncExternalStore } from 'preact/compat';
+import type { Conversation } from '../conversation/controller';
+import { confirmDialog } from '../foundation/dialogs';
+import { fetchRules, removeRule } from '../services/bridge';
+import type { MainView } from '../world/chrome/viewState';
+import type { Panels } from './panels';
+import { settingsEditorFor } from './panels';
+import { SettingsPage, type RulesService } from './SettingsPage';
+
+interface SettingsPanelProps {
+  conversation: Conversation;
+  view: MainView;
+  panels: Panels;
+}
+
+/** The settings page over the main screen's conversation, the Bridge and the platform's devices. */
+export function SettingsPanel({ conversation, view, panels }: SettingsPanelProps) {
+  const state = useSyncExternalStore(conversation.subscribe, conversation.snapshot);
+  const editor = useMemo(() => settingsEditorFor(conversation), [conversation]);
+  const rules = useMemo<RulesService>(
+    () => ({
+      fetchRules: (signal) => fetchRules(conversation.snapshot().settings, signal),
+      removeRule: (pattern, signal) => removeRule(conversation.snapshot().settings, pattern, signal),
+    }),
+    [conversation],
+  );
+  return (
+    <SettingsPage
+      panel={panels.settingsPanel}
+      settings={state.settings}
+      connection={state.connection}
+      editor={editor}
+      rules={rules}
+      confirm={confirmDialog}
+      statusLine={panels.statusLine}
+      mediaDevices={navigator.mediaDevices}
+      onClose={() => view.setOpenPanel(null)}
+    />
+  );
+}

@@ -1,0 +1,27 @@
+// What the main screen keeps for the panels of this folder for as long as it lives.
+import type { Conversation } from '../conversation/controller';
+import { saveSettings } from '../foundation/settings';
+import type { MainView } from '../world/chrome/viewState';
+import { createFirstRun, type FirstRun } from './firstRun';
+import { createSettingsEditor, type SettingsEditor } from './settingsEditor';
+import { createSettingsPanelState, type SettingsPanelState } from './settingsPanelState';
+import { createStatusLine, type StatusLine } from './statusLine';
+
+export interface Panels {
+  statusLine: StatusLine;
+  settingsPanel: SettingsPanelState;
+  /** Made before the conversation, whose connection check opens onboarding through it. */
+  firstRun: FirstRun;
+}
+
+export function createPanels(view: MainView): Panels {
+  return { statusLine: createStatusLine(), settingsPanel: createSettingsPanelState(), firstRun: createFirstRun(view) };
+}
+
+export function settingsEditorFor(conversation: Conversation): SettingsEditor {
+  return createSettingsEditor({
+    current: () => conversation.snapshot().settings,
+    replace: conversation.replaceSettings,
+    save: (record) => saveSettings(record),
+  });
+}
