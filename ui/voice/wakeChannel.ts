@@ -1,0 +1,160 @@
+// Streams the microphone to the Bridge, which says when the wake phrase was heard. The socket
+// comes back every 3 s after any loss, until the channel is stopped.
+import { bridgeBaseUrl, type Settings } from '../foundation/settings.ts';
+import { audioContextClass } from './media';
+import { decimateToPcm16k } from './pcm';
+import { rms } from './rms';
+
+const BLOCK_SAMPLES = 4096;
+const RECONNECT_MS = 3000;
+const SOCKET_OPEN = 1;
+
+export const WAKE_LISTENING = 'listening for wake word';
+export const WAKE_LOST = 'wake connection lost';
+
+export interface WakeChannel {
+  /** Ends the channel for good: no reconnection, microphone and audio released. */
+  stop(): void;
+  /** While paused no audio is sent and wakes are ignored; levels still flow. */
+  pause(paused: boolean): void;
+}
+
+/** Live microphone blocks of 4096 samples. */
+export interface BlockCapture {
+  sampleRate: number;
+  close(): void;
+}
+
+export type OpenBlockCapture = (micId: string, onBlock: (block: Float32Array) => void) => Promise<BlockCapture>;
+
+export interface WakeChannelDeps {
+  openCapture: OpenBlockCapture;
+  createSocket(url: string): WebSocket;
+}
+
+export function wakeAddress(settings: Settings): string {
+  return `${bridgeBaseUrl(settings).replace(/^http/, 'ws')}/wake/ws`;
+}
+
+export const openMicrophoneBlocks: OpenBlockCapture = async (micId, onBlock) => {
+  const stream = await navigator.mediaDevices.getUserMedia({
+    audio: {
+      channelCount: 1,
+      echoCancellation: true,
+      noiseSuppression: true,
+      ...(micId ? { deviceId: { exact: micId } } : {}),
+    },
+  });
+  const stopTracks = () => stream.getTracks().forEach((track) => track.stop());
+  try {
+    const context = new (audioContextClass())();
+    void context.resume().catch(() => {});
+    const source = context.createMediaStreamSource(stream);
+    // A ScriptProcessorNode rather than a worklet: both engines run it without a module to load.
+    const processor = context.createScriptProcessor(BLOCK_SAMPLES, 1, 1);
+    processor.onaudioprocess = (event) => {
+      event.outputBuffer.getChannelData(0).fill(0);
+      onBlock(event.inputBuffer.getChannelData(0));
+    };
+    source.connect(processor);
+    processor.connect(context.destination);
+    return {
+      sampleRate: context.sampleRate,
+      close() {
+        processor.onaudioprocess = null;
+        processor.disconnect();
+        source.disconnect();
+        stopTracks();
+        void context.close().catch(() => {});
+      },
+    };
+  } catch (error) {
+    stopTracks();
+    throw error;
+  }
+};
+
+const browserDeps: WakeChannelDeps = {
+  openCapture: openMicrophoneBlocks,
+  createSocket: (url) => new WebSocket(url),
+};
+
+function parseEvent(data: unknown): Record<string, unknown> | undefined {
+  if (typeof data !== 'string') return undefined;
+  try {
+    const parsed: unknown = JSON.parse(data);
+    return typeof parsed === 'object' && parsed !== null ? (parsed as Record<string, unknown>) : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+const textOf = (value: unknown) => (typeof value === 'string' ? value : '');
+
+/** Opens the microphone and the wake socket; fails only when the microphone cannot be opened. */
+export async function openWakeChannel(
+  settings: Settings,
+  onWake: (command: string) => void,
+  onStatus: (status: string) => void,
+  onLevel: (rms: number) => void,
+  deps: WakeChannelDeps = browserDeps,
+): Promise<WakeChannel> {
+  let paused = false;
+  let stopped = false;
+  let socket: WebSocket | undefined;
+  let reconnect: ReturnType<typeof setTimeout> | undefined;
+
+  const capture = await deps.openCapture(settings.micId, (block) => {
+    onLevel(rms(block));
+    // Nothing is buffered: a block that cannot go out now is dropped.
+    if (paused || socket?.readyState !== SOCKET_OPEN) return;
+    socket.send(decimateToPcm16k(block, capture.sampleRate));
+  });
+
+  const lost = (ws: WebSocket | undefined) => {
+    if (ws && socket !== ws) return;
+    socket = undefined;
+    onStatus(WAKE_LOST);
+    if (!stopped) reconnect = setTimeout(connect, RECONNECT_MS);
+  };
+
+  function connect() {
+    if (stopped) return;
+    let ws: WebSocket;
+    try {
+      ws = deps.createSocket(wakeAddress(settings));
+    } catch {
+      // An address the socket refuses is treated like a Bridge that cannot be reached.
+      return lost(undefined);
+    }
+    socket = ws;
+    ws.binaryType = 'arraybuffer';
+    ws.onopen = () => {
+      ws.send(JSON.stringify({ key: settings.apiKey }));
+      onStatus(WAKE_LISTENING);
+    };
+    ws.onmessage = (message) => {
+      const event = parseEvent(message.data);
+      if (event?.event === 'wake' && !paused) onWake(textOf(event.command));
+      else if (event?.event === 'error') onStatus(`wake: ${textOf(event.message)}`);
+    };
+    ws.onclose = () => lost(ws);
+  }
+
+  connect();
+  return {
+    stop() {
+      stopped = true;
+      clearTimeout(reconnect);
+      try {
+        socket?.close();
+      } catch {
+        // Already closing; nothing else to release on the socket.
+      }
+      capture.close();
+    },
+    pause(value) {
+      paused = value;
+    },
+  };
+}
