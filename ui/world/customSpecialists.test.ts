@@ -85,6 +85,12 @@ describe('removing a custom specialist', () => {
     expect(t.snapshot()).toBe(before);
   });
 
+  it('uses the app confirm dialog, which refuses while no dialog host is shown', async () => {
+    const { deps, team: t } = team({ confirm: undefined });
+    await t.remove('hr', 'HR');
+    expect(deps.deleteCustom).not.toHaveBeenCalled();
+  });
+
   it('reports the Bridge error in the status line and keeps the list', async () => {
     const { deps, team: t } = team({ deleteCustom: vi.fn().mockRejectedValue(new Error('delete failed (404)')) });
     await t.load(signal());

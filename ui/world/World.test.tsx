@@ -1,0 +1,63 @@
+import { afterEach, expect, it, vi } from 'vitest';
+import { cleanup, render } from '@testing-library/preact';
+import { BUILT_IN_SPECIALISTS } from './catalog';
+import type { WorldInputs } from './scene';
+import { World, type WorldProps } from './World';
+
+const built = vi.hoisted(() => ({
+  build: vi.fn(),
+  dispose: vi.fn(),
+}));
+vi.mock('./scene', () => ({
+  buildWorld: built.build.mockImplementation(() => ({ isContextLost: () => false, dispose: built.dispose })),
+}));
+
+afterEach(() => {
+  cleanup();
+  built.build.mockClear();
+  built.dispose.mockClear();
+});
+
+const props: WorldProps = {
+  kestoState: 'idle',
+  team: BUILT_IN_SPECIALISTS,
+  active: new Set(),
+  detailed: true,
+  onFocus: () => {},
+  sampleLevel: () => 0,
+};
+
+it('replaces its inputs between frames without rebuilding', () => {
+  const view = render(<World {...props} />);
+  expect(built.build).toHaveBeenCalledTimes(1);
+  const inputs = built.build.mock.calls[0][3] as { current: WorldInputs };
+  const onFocus = vi.fn();
+  view.rerender(
+    <World {...props} kestoState="thinking" active={new Set(['financien'])} openSpecialist="legal" detailed={false} onFocus={onFocus} />,
+  );
+  expect(built.build).toHaveBeenCalledTimes(1);
+  expect(inputs.current).toMatchObject({ state: 'thinking', openSpecialist: 'legal', detailed: false, onFocus });
+  expect(inputs.current.active.has('financien')).toBe(true);
+});
+
+it('rebuilds when the id sequence changes, and only then', () => {
+  const view = render(<World {...props} />);
+  const renamed = BUILT_IN_SPECIALISTS.map((s) => ({ ...s, name: `${s.name}!` }));
+  view.rerender(<World {...props} team={renamed} />);
+  expect(built.build).toHaveBeenCalledTimes(1);
+  const extra = [...renamed, { id: 'seo', name: 'SEO', desc: '', hue: 150, custom: true }];
+  view.rerender(<World {...props} team={extra} />);
+  expect(built.dispose).toHaveBeenCalledTimes(1);
+  expect(built.build).toHaveBeenCalledTimes(2);
+  expect(built.build.mock.calls[1][2]).toBe(extra);
+  view.rerender(<World {...props} team={[...extra]} />);
+  view.rerender(<World {...props} team={extra.slice(0, 10)} />);
+  expect(built.build).toHaveBeenCalledTimes(3);
+});
+
+it('releases the world when unmounted', () => {
+  const view = render(<World {...props} />);
+  view.unmount();
+  expect(built.dispose).toHaveBeenCalledTimes(1);
+  expect(view.container.querySelector('.wlabels')).toBeNull();
+});

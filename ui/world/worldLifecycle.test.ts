@@ -1,0 +1,139 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { BUILT_IN_SPECIALISTS } from './catalog';
+import type { BuiltWorld, WorldInputs } from './scene';
+import { HINT_TEXT, mountWorld, type BuildWorld } from './worldLifecycle';
+
+const inputs: { current: WorldInputs } = {
+  current: {
+    state: 'idle',
+    active: new Set(),
+    openSpecialist: undefined,
+    detailed: true,
+    onFocus: () => {},
+    sampleLevel: () => 0,
+  },
+};
+
+let container: HTMLElement;
+let warn: ReturnType<typeof vi.spyOn>;
+beforeEach(() => {
+  vi.useFakeTimers();
+  container = document.createElement('div');
+  document.body.append(container);
+  warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+});
+afterEach(() => {
+  vi.useRealTimers();
+  container.remove();
+  warn.mockRestore();
+});
+
+const hints = () => container.querySelectorAll('.wglhint');
+
+function fakeWorld() {
+  let lost = false;
+  const world: BuiltWorld & { lose(): void } = {
+    isContextLost: () => lost,
+    dispose: vi.fn(),
+    lose: () => (lost = true),
+  };
+  return world;
+}
+
+describe('starting the world', () => {
+  it('retries a container without size every 1.5 s and shows the hint once, after the fourth failure', () => {
+    // The real build: a container that is not laid out has no size in this DOM.
+    const world = mountWorld(container, () => BUILT_IN_SPECIALISTS, inputs);
+    expect(warn).toHaveBeenCalledTimes(1);
+    expect(warn).toHaveBeenCalledWith('World failed to start, retrying in 1.5s', new Error('mount not laid out yet'));
+    vi.advanceTimersByTime(1499);
+    expect(warn).toHaveBeenCalledTimes(1);
+    vi.advanceTimersByTime(1);
+    expect(warn).toHaveBeenCalledTimes(2);
+    vi.advanceTimersByTime(1500);
+    expect(hints()).toHaveLength(0);
+    vi.advanceTimersByTime(1500);
+    expect(warn).toHaveBeenCalledTimes(4);
+    expect(hints()).toHaveLength(1);
+    expect(hints()[0].textContent).toBe(HINT_TEXT);
+    vi.advanceTimersByTime(1500 * 5);
+    expect(warn).toHaveBeenCalledTimes(9);
+    expect(hints()).toHaveLength(1);
+    world.unmount();
+    expect(hints()).toHaveLength(0);
+    expect(container.childElementCount).toBe(0);
+    vi.advanceTimersByTime(10_000);
+    expect(warn).toHaveBeenCalledTimes(9);
+  });
+
+  it('clears the count and the hint on the first success', () => {
+    const built = fakeWorld();
+    let failuresLeft = 5;
+    const build = vi.fn<BuildWorld>(() => {
+      if (failuresLeft-- > 0) throw new Error('GPU refused');
+      return built;
+    });
+    mountWorld(container, () => [], inputs, build);
+    vi.advanceTimersByTime(1500 * 4);
+    expect(hints()).toHaveLength(1);
+    vi.advanceTimersByTime(1500);
+    expect(build).toHaveBeenCalledTimes(6);
+    expect(hints()).toHaveLength(0);
+    vi.advanceTimersByTime(60_000);
+    expect(build).toHaveBeenCalledTimes(6);
+  });
+
+  it('builds from the specialists current at each attempt, with one label layer', () => {
+    let team = BUILT_IN_SPECIALISTS.slice(0, 2);
+    const build = vi.fn<BuildWorld>(() => fakeWorld());
+    const world = mountWorld(container, () => team, inputs, build);
+    team = BUILT_IN_SPECIALISTS.slice(0, 3);
+    world.rebuild();
+    expect(build.mock.calls.map((call) => call[2].length)).toEqual([2, 3]);
+    expect(build.mock.calls[0][1]).toBe(build.mock.calls[1][1]);
+    expect(container.querySelectorAll('.wlabels')).toHaveLength(1);
+    expect(build.mock.results[0].value.dispose).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('a lost GPU context', () => {
+  function mounted() {
+    const worlds: ReturnType<typeof fakeWorld>[] = [];
+    let reportLoss = () => {};
+    const build = vi.fn<BuildWorld>((_c, _l, _s, _i, onContextLost) => {
+      reportLoss = onContextLost;
+      const world = fakeWorld();
+      worlds.push(world);
+      return world;
+    });
+    const handle = mountWorld(container, () => [], inputs, build);
+    return { handle, worlds, build, loseContext: () => (worlds.at(-1)!.lose(), reportLoss()) };
+  }
+
+  it('rebuilds the world when the context is still lost 4 s later', () => {
+    const { worlds, build, loseContext } = mounted();
+    loseContext();
+    vi.advanceTimersByTime(3999);
+    expect(build).toHaveBeenCalledTimes(1);
+    vi.advanceTimersByTime(1);
+    expect(worlds[0].dispose).toHaveBeenCalledTimes(1);
+    expect(build).toHaveBeenCalledTimes(2);
+  });
+
+  it('leaves a context alone that came back in time', () => {
+    const { worlds, build } = mounted();
+    const restoredWorld = worlds[0];
+    build.mock.calls[0][4]();
+    vi.advanceTimersByTime(5000);
+    expect(restoredWorld.dispose).not.toHaveBeenCalled();
+    expect(build).toHaveBeenCalledTimes(1);
+  });
+
+  it('does nothing once the world is unmounted', () => {
+    const { handle, build, loseContext } = mounted();
+    loseContext();
+    handle.unmount();
+    vi.advanceTimersByTime(5000);
+    expect(build).toHaveBeenCalledTimes(1);
+  });
+});
