@@ -10,8 +10,6 @@ import { synthesize } from './speech.ts';
 
 type Store = { data: BridgeData };
 
-const OK = new Reply(200, { ok: true });
-
 function stateRecord(data: BridgeData, fresh: boolean): Record<string, unknown> {
   return {
     ...data.dashboard,
@@ -50,7 +48,7 @@ function automationRoutes(store: Store): Route[] {
         job.last_status = 'ok';
         store.data.runs.unshift({ name: job.name, status: 'completed', start: localStamp(new Date()), dur: 3 });
       } else throw new HttpError(400, `unknown action ${action}`);
-      return OK;
+      return { ok: true };
     }),
     route('GET', '/runs', ({ query }) => {
       const days = Number(query.get('days') ?? '7');
@@ -78,7 +76,7 @@ function goalRoutes(store: Store): Route[] {
         const [from, to] = action === 'pause' ? ['active', 'paused'] : ['paused', 'active'];
         for (const goal of goals) if (goal.status === from) goal.status = to;
       } else throw new HttpError(400, 'action must be pause, resume or clear');
-      return OK;
+      return { ok: true };
     }),
   ];
 }
@@ -92,14 +90,14 @@ function knowledgeRoutes(store: Store): Route[] {
       const at = store.data.rules.indexOf(pattern);
       if (at < 0) throw new HttpError(404, 'no such rule');
       store.data.rules.splice(at, 1);
-      return OK;
+      return { ok: true };
     }),
     route('GET', '/specialists', () => ({ specialists: store.data.specialists })),
     route('DELETE', '/specialists/:id', ({ params: [id] }) => {
       const at = store.data.specialists.findIndex((s) => s.id === id);
       if (at < 0) throw new HttpError(404, `unknown specialist ${id}`);
       store.data.specialists.splice(at, 1);
-      return OK;
+      return { ok: true };
     }),
   ];
 }

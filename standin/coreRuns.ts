@@ -1,5 +1,5 @@
 import { randomUUID } from 'node:crypto';
-import type { IncomingMessage, ServerResponse } from 'node:http';
+import type { ServerResponse } from 'node:http';
 import { setTimeout as sleep } from 'node:timers/promises';
 import type { ScenarioState } from './control.ts';
 import { CORS_HEADERS, HttpError, jsonObject } from './http.ts';
@@ -78,7 +78,7 @@ export class CoreRuns {
     return [
       route('GET', '/core/v1/models', () => MODELS),
       route('POST', '/core/v1/runs', ({ body }) => this.start(jsonObject(body))),
-      route('GET', '/core/v1/runs/:id/events', ({ params, req, res }) => this.openEvents(params[0], req, res)),
+      route('GET', '/core/v1/runs/:id/events', ({ params, res }) => this.openEvents(params[0], res)),
       route('POST', '/core/v1/runs/:id/approval', ({ params, body }) => this.answer(params[0], jsonObject(body))),
       route('POST', '/core/v1/runs/:id/stop', ({ params }) => this.stop(params[0])),
     ];
@@ -111,7 +111,7 @@ export class CoreRuns {
     return run;
   }
 
-  private openEvents(id: string, req: IncomingMessage, res: ServerResponse): typeof STREAMED {
+  private openEvents(id: string, res: ServerResponse): typeof STREAMED {
     const run = this.lookup(id);
     if (run.streamOpened) throw new HttpError(409, 'the events of this run are already being read');
     run.streamOpened = true;
@@ -123,7 +123,7 @@ export class CoreRuns {
     });
     res.flushHeaders();
     // A reader that goes away abandons the run, as the interface does when it drops a turn.
-    req.socket.once('close', () => run.abort.abort());
+    res.once('close', () => run.abort.abort());
     void this.play(run, new RunStream(run, res));
     return STREAMED;
   }

@@ -117,6 +117,7 @@ const ROLE_SCRIPTS: Record<string, (prompt: string) => RunScript> = {
   }),
   builder: (prompt) => {
     const title = titleFor(briefOf(prompt));
+    const revision = /Revision requested by [^:\n]*: (.*)/.exec(prompt)?.[1]?.trim();
     const steps: RunScript['steps'] = [];
     if (/approv/i.test(briefOf(prompt))) {
       steps.push({
@@ -125,7 +126,7 @@ const ROLE_SCRIPTS: Record<string, (prompt: string) => RunScript> = {
     }
     steps.push({
       text:
-        `# ${title}\n\nRevenue this month is €8,940, up 12.5% on last week, ` +
+        `# ${title}\n\n${revision ? `_Revised: ${revision}_\n\n` : ''}Revenue this month is €8,940, up 12.5% on last week, ` +
         'driven by 1,284 active subscriptions.\n\n## Agencies\n37 agencies are active; two onboarded new creators.\n\n' +
         '## Risk\nPayouts ran two days late last week; the fix is scheduled.\n',
     });

@@ -19,11 +19,11 @@ export class Reply {
   ) {}
 }
 
-/** JSON (200), a Reply, or STREAMED when the handler wrote the response itself. */
-export type HandlerResult = unknown;
+/** Returned by a handler that wrote the response itself. */
 export const STREAMED = Symbol('streamed');
 
-export type Handler = (ctx: RouteContext) => HandlerResult | Promise<HandlerResult>;
+/** Answers JSON (sent with 200), a Reply, or STREAMED. */
+export type Handler = (ctx: RouteContext) => unknown;
 
 export interface Route {
   method: string;

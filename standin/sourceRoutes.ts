@@ -3,8 +3,6 @@ import { Reply, route, type Route } from './router.ts';
 import type { BridgeData, Connector, Source } from './sampleData.ts';
 
 type Store = { data: BridgeData };
-
-const OK = new Reply(200, { ok: true });
 const SOURCE_ID = /^[a-z0-9][a-z0-9_-]{0,63}$/;
 
 /** What a new source of each type needs, beyond id and name. */
@@ -60,7 +58,7 @@ export function sourceRoutes(store: Store): Route[] {
       const at = store.data.sources.findIndex((s) => s.id === id);
       if (at < 0) throw new HttpError(404, `unknown source ${id}`);
       store.data.sources.splice(at, 1);
-      return OK;
+      return { ok: true };
     }),
     route('GET', '/mcp', () => store.data.connectors),
     route('POST', '/mcp/:name/install', ({ params: [name], body }) => {
@@ -78,7 +76,7 @@ export function sourceRoutes(store: Store): Route[] {
       const entry = connector(store, name);
       if (!entry.installed) throw new HttpError(409, `${name} is not installed`);
       entry.installed = false;
-      return OK;
+      return { ok: true };
     }),
     route('POST', '/mcp/:name/login', ({ params: [name] }) => {
       const entry = connector(store, name);
