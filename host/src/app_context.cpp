@@ -1,0 +1,42 @@
+#include "app_context.h"
+
+#include <stdexcept>
+
+#ifndef KESTO_BUNDLE_IDENTIFIER
+#define KESTO_BUNDLE_IDENTIFIER "app.kesto.app"
+#endif
+#ifndef KESTO_VERSION
+#define KESTO_VERSION "0.3.0"
+#endif
+
+namespace kesto {
+
+AppContext build_app_context(std::span<const EmbeddedAsset> assets) {
+  AppContext context{
+      .identity = {.product_name = "Kestora OS",
+                   .version = KESTO_VERSION,
+                   .bundle_identifier = KESTO_BUNDLE_IDENTIFIER,
+                   .icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
+                             "icons/icon.ico"}},
+      .window = {.label = "main",
+                 .content = "index.html",
+                 .title = "Kesto",
+                 .width = 1280,
+                 .height = 820,
+                 .min_width = 980,
+                 .min_height = 640,
+                 .resizable = true,
+                 .theme = Theme::dark,
+                 .overlay_title_bar = true,
+                 .developer_tools = false,
+                 .keyboard_zoom = false,
+                 .persistent_web_data = true},
+      .assets = AssetTable(assets),
+      .permissions = {.window_label = "main", .commands = {"setup_state", "run_setup"}},
+  };
+  if (!context.assets.find(context.window.content))
+    throw std::runtime_error("the interface page \"" + context.window.content + "\" is not embedded");
+  return context;
+}
+
+}  // namespace kesto

@@ -1,0 +1,60 @@
+#include "line_reader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "line_protocol.h"
+
+namespace kesto {
+
+LineReader::Fill LineReader::fill() {
+  for (;;) {
+    const ssize_t count = ::read(fd_, buffer_.data(), buffer_.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return Fill::failed;
+    if (count == 0) return Fill::ended;
+    begin_ = 0;
+    end_ = static_cast<std::size_t>(count);
+    return Fill::more;
+  }
+}
+
+std::optional<std::string> LineReader::next_line() {
+  if (stopped_) return std::nullopt;
+  std::string line;
+  bool ended = false;
+  for (;;) {
+    if (begin_ == end_) {
+      const Fill fill_result = fill();
+      if (fill_result == Fill::failed) {
+        stopped_ = true;
+        return std::nullopt;
+      }
+      if (fill_result == Fill::ended) break;
+    }
+    const char* start = buffer_.data() + begin_;
+    const auto* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
+    if (newline) {
+      line.append(start, newline);
+      begin_ += static_cast<std::size_t>(newline - start) + 1;
+      ended = true;
+      break;
+    }
+    line.append(start, end_ - begin_);
+    begin_ = end_;
+  }
+  if (!ended) {
+    stopped_ = true;
+    if (line.empty()) return std::nullopt;
+  }
+  if (!is_valid_utf8(line)) {
+    stopped_ = true;
+    return std::nullopt;
+  }
+  if (ended && !line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+}  // namespace kesto

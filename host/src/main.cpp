@@ -1,0 +1,30 @@
+#include <optional>
+#include <stdexcept>
+
+#include "app_context.h"
+#include "commands.h"
+#include "fatal.h"
+#include "shell.h"
+#include "startup_thread.h"
+
+int main() {
+  using namespace kesto;
+  std::unique_ptr<Shell> shell = create_shell();
+  shell->register_commands(std::make_unique<CommandHandler>(default_command_environment(), shell->events()));
+
+  std::optional<AppContext> context;
+  run_on_startup_thread([&context] {
+    try {
+      context.emplace(build_app_context(embedded_assets()));
+    } catch (const std::exception& error) {
+      fatal_exit(std::string("the generated application context failed during its creation: ") + error.what());
+    }
+  });
+
+  try {
+    shell->run(*context);
+  } catch (const std::exception& error) {
+    fatal_exit(std::string("error while running the application: ") + error.what());
+  }
+  return 0;
+}

@@ -1,0 +1,57 @@
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "probe.h"
+
+namespace kesto {
+namespace {
+
+const auto kProcessStart = std::chrono::steady_clock::now();
+
+std::string read_probe_script() {
+  const char* path = std::getenv("KESTO_PROBE_SCRIPT");
+  if (!path) return {};
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void on_probe_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer view) {
+  gchar* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+  const std::string message = text ? text : "";
+  g_free(text);
+  if (message == "dom-content-loaded") {
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - kProcessStart;
+    std::printf("dom-content-loaded %.1f\n", elapsed.count());
+    const std::string script = read_probe_script();
+    if (!script.empty())
+      webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.c_str(), -1, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr);
+  } else if (message == "quit") {
+    gtk_main_quit();
+  } else {
+    std::printf("probe %s\n", message.c_str());
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+void install_probe(WebKitWebView* view, WebKitUserContentManager* content) {
+  WebKitUserScript* script = webkit_user_script_new(
+      "document.addEventListener('DOMContentLoaded', () => "
+      "window.webkit.messageHandlers.kestoProbe.postMessage('dom-content-loaded'));",
+      WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  g_signal_connect(content, "script-message-received::kestoProbe", G_CALLBACK(on_probe_message), view);
+  webkit_user_content_manager_register_script_message_handler(content, "kestoProbe");
+  webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(view), TRUE);
+}
+
+}  // namespace kesto

@@ -1,0 +1,29 @@
+#pragma once
+#include <memory>
+
+#include "app_context.h"
+#include "commands.h"
+#include "event_sink.h"
+
+namespace kesto {
+
+// The platform window shell: one window with a web view that shows the embedded interface,
+// carries page calls to the command handler and events back to the page.
+class Shell {
+public:
+  virtual ~Shell() = default;
+
+  // Emits to the page of the window; usable from any thread, before and after the loop runs.
+  virtual std::shared_ptr<EventSink> events() = 0;
+
+  virtual void register_commands(std::unique_ptr<CommandHandler> handler) = 0;
+
+  // Opens the window and runs the event loop until the application ends. Throws
+  // std::runtime_error when the loop cannot start.
+  virtual void run(const AppContext& context) = 0;
+};
+
+// A shell with the platform's defaults and no plug-ins.
+std::unique_ptr<Shell> create_shell();
+
+}  // namespace kesto

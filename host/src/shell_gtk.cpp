@@ -1,0 +1,293 @@
+// The window shell on Linux: GTK 3 and WebKitGTK.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "bundle_paths.h"
+#include "page_bridge.h"
+#include "probe.h"
+#include "shell.h"
+
+namespace kesto {
+namespace {
+
+constexpr char kScheme[] = "kesto";
+constexpr char kPageOrigin[] = "kesto://localhost/";
+
+struct GObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <typename T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+
+struct GFreeDeleter {
+  void operator()(gpointer memory) const { g_free(memory); }
+};
+using GString_ = std::unique_ptr<gchar, GFreeDeleter>;
+
+std::string to_json_text(const Json& value) {
+  return value.dump(-1, ' ', true, Json::error_handler_t::replace);
+}
+
+// Events may come from runner threads; they are handed to the main loop, which owns the view.
+class GtkEventSink final : public EventSink, public std::enable_shared_from_this<GtkEventSink> {
+public:
+  void emit(std::string_view event, const Json& payload) noexcept override {
+    try {
+      auto delivery = std::make_unique<Delivery>(
+          Delivery{shared_from_this(), event_dispatch_script(to_json_text(Json(std::string(event))), to_json_text(payload))});
+      g_idle_add(deliver, delivery.release());
+    } catch (...) {
+      // A lost event is not reported back to the emitter.
+    }
+  }
+
+  void attach(WebKitWebView* view) { view_ = view; }
+  void detach() { view_ = nullptr; }
+
+private:
+  struct Delivery {
+    std::shared_ptr<GtkEventSink> sink;
+    std::string script;
+  };
+
+  static gboolean deliver(gpointer data) {
+    const std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
+    if (WebKitWebView* view = delivery->sink->view_)
+      webkit_web_view_evaluate_javascript(view, delivery->script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr);
+    return G_SOURCE_REMOVE;
+  }
+
+  WebKitWebView* view_ = nullptr;  // touched on the main thread only
+};
+
+class GtkShell final : public Shell {
+public:
+  std::shared_ptr<EventSink> events() override { return events_; }
+
+  void register_commands(std::unique_ptr<CommandHandler> handler) override { commands_ = std::move(handler); }
+
+  void run(const AppContext& context) override {
+    if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
+    context_ = &context;
+    g_set_application_name(context.identity.product_name.c_str());
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+                 context.window.theme == Theme::dark, nullptr);
+
+    WebKitWebView* view = create_web_view(context);
+    GtkWidget* window = create_window(context, GTK_WIDGET(view));
+    window_ = GTK_WINDOW(window);
+    events_->attach(view);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+    webkit_web_view_load_uri(view, (std::string(kPageOrigin) + context.window.content).c_str());
+    gtk_widget_show_all(window);
+    gtk_window_present(window_);
+    gtk_main();
+    events_->detach();
+  }
+
+private:
+  WebKitWebView* create_web_view(const AppContext& context) {
+    GObjectPtr<WebKitWebsiteDataManager> data_manager(nullptr);
+    if (context.window.persistent_web_data) {
+      const GString_ data_dir(g_build_filename(g_get_user_data_dir(), "kesto", nullptr));
+      const GString_ cache_dir(g_build_filename(g_get_user_cache_dir(), "kesto", nullptr));
+      data_manager.reset(webkit_website_data_manager_new("base-data-directory", data_dir.get(),
+                                                         "base-cache-directory", cache_dir.get(), nullptr));
+    } else {
+      data_manager.reset(webkit_website_data_manager_new_ephemeral());
+    }
+    web_context_.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+    webkit_web_context_register_uri_scheme(web_context_.get(), kScheme, serve_asset, this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_.get());
+    webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    const std::string bridge(page_bridge_script());
+    WebKitUserScript* script = webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+    g_signal_connect(content, (std::string("script-message-with-reply-received::") + kInvokeChannel).c_str(),
+                     G_CALLBACK(on_invoke), this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, kInvokeChannel, nullptr);
+    g_signal_connect(content, (std::string("script-message-received::") + kWindowChannel).c_str(),
+                     G_CALLBACK(on_window_message), this);
+    webkit_user_content_manager_register_script_message_handler(content, kWindowChannel);
+
+    WebKitSettings* settings = webkit_settings_new_with_settings(
+        "enable-developer-extras", context.window.developer_tools, "enable-media-stream", TRUE,
+        "enable-mediasource", TRUE, "enable-webaudio", TRUE, "enable-webgl", TRUE,
+        "media-playback-requires-user-gesture", FALSE, "javascript-can-access-clipboard", TRUE, nullptr);
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
+                                              "user-content-manager", content, "settings", settings, nullptr));
+    g_object_unref(settings);
+    g_object_unref(content);
+
+    if (!context.window.keyboard_zoom) g_signal_connect(view, "notify::zoom-level", G_CALLBACK(keep_zoom), nullptr);
+    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    install_probe(WEBKIT_WEB_VIEW(view), webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view)));
+    return WEBKIT_WEB_VIEW(view);
+  }
+
+  GtkWidget* create_window(const AppContext& context, GtkWidget* view) {
+    const WindowDescription& description = context.window;
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), description.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window), description.width, description.height);
+    GdkGeometry minimum{};
+    minimum.min_width = description.min_width;
+    minimum.min_height = description.min_height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &minimum, GDK_HINT_MIN_SIZE);
+    gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+    gtk_window_set_resizable(GTK_WINDOW(window), description.resizable);
+    set_icon(GTK_WINDOW(window), context);
+
+    if (!description.overlay_title_bar) {
+      gtk_container_add(GTK_CONTAINER(window), view);
+      return window;
+    }
+    // No title bar of its own: the page fills the window and the window buttons float over its
+    // top-right corner, where this platform puts them.
+    gtk_window_set_titlebar(GTK_WINDOW(window), gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0));
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(overlay), view);
+    GtkWidget* buttons = gtk_header_bar_new();
+    gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(buttons), TRUE);
+    gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(buttons), ":minimize,maximize,close");
+    gtk_widget_set_halign(buttons, GTK_ALIGN_END);
+    gtk_widget_set_valign(buttons, GTK_ALIGN_START);
+    gtk_style_context_add_class(gtk_widget_get_style_context(buttons), "kesto-window-buttons");
+    GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(
+        css.get(),
+        ".kesto-window-buttons { background: transparent; border: none; box-shadow: none; min-height: 0; "
+        "padding: 6px 8px; }",
+        -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(buttons), GTK_STYLE_PROVIDER(css.get()),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), buttons);
+    gtk_container_add(GTK_CONTAINER(window), overlay);
+    return window;
+  }
+
+  static void set_icon(GtkWindow* window, const AppContext& context) {
+    const PathOrError resources = resource_folder();
+    if (const auto* folder = std::get_if<std::filesystem::path>(&resources))
+      gtk_window_set_icon_from_file(window, (*folder / context.identity.icons[1]).c_str(), nullptr);
+  }
+
+  static void serve_asset(WebKitURISchemeRequest* request, gpointer self) {
+    const AppContext& context = *static_cast<GtkShell*>(self)->context_;
+    std::optional<ServedAsset> asset = context.assets.serve(webkit_uri_scheme_request_get_path(request));
+    if (!asset) {
+      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+      webkit_uri_scheme_request_finish_error(request, error);
+      g_error_free(error);
+      return;
+    }
+    auto body = std::make_unique<std::string>(std::move(asset->body));
+    const gsize size = body->size();
+    const gconstpointer data = body->data();
+    GBytes* bytes = g_bytes_new_with_free_func(data, size, [](gpointer b) { delete static_cast<std::string*>(b); },
+                                               body.release());
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    g_bytes_unref(bytes);
+    GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+    webkit_uri_scheme_response_set_content_type(response.get(), asset->media_type.c_str());
+    webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+  }
+
+  static gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                            gpointer self) {
+    const std::string answer = static_cast<GtkShell*>(self)->answer_call(message);
+    GObjectPtr<JSCValue> value(jsc_value_new_string(jsc_value_get_context(message), answer.c_str()));
+    webkit_script_message_reply_return_value(reply, value.get());
+    return TRUE;
+  }
+
+  // The page receives {"ok": result} or {"error": text}; the bridge script settles its promise so.
+  std::string answer_call(JSCValue* message) const {
+    Json answer = Json::object();
+    const GString_ text(jsc_value_to_string(message));
+    const Json call = Json::parse(text ? text.get() : "", nullptr, false);
+    const std::string name = call.is_object() && call.value("name", Json()).is_string() ? call["name"].get<std::string>() : "";
+    const Json args = call.is_object() && call.contains("args") ? call["args"] : Json::object();
+    std::optional<CommandOutcome> outcome;
+    if (commands_ && is_permitted(name)) outcome = commands_->handle(name, args);
+    if (!outcome)
+      answer["error"] = "Unknown command: " + name;
+    else
+      answer[outcome->ok ? "ok" : "error"] = outcome->value;
+    return to_json_text(answer);
+  }
+
+  bool is_permitted(const std::string& name) const {
+    for (const std::string& command : context_->permissions.commands)
+      if (command == name) return true;
+    return false;
+  }
+
+  static void on_window_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self) {
+    GtkWindow* window = static_cast<GtkShell*>(self)->window_;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!window || !pointer) return;
+    gint x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    gtk_window_begin_move_drag(window, 1, x, y, gtk_get_current_event_time());
+  }
+
+  static void keep_zoom(WebKitWebView* view, GParamSpec*, gpointer) {
+    if (std::fabs(webkit_web_view_get_zoom_level(view) - 1.0) > 1e-9) webkit_web_view_set_zoom_level(view, 1.0);
+  }
+
+  // The interface records from the microphone and lists audio devices; nothing else is granted.
+  static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+    if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) || WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) {
+      webkit_permission_request_allow(request);
+      return TRUE;
+    }
+    return FALSE;
+  }
+
+  // The window only ever shows the embedded interface; mail and web links open in the
+  // user's own programs instead.
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+      return FALSE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const GString_ scheme(g_uri_parse_scheme(uri));
+    const std::string_view scheme_name = scheme ? scheme.get() : "";
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (scheme_name == kScheme || scheme_name == "about"))
+      return FALSE;
+    if (scheme_name == "mailto" || scheme_name == "http" || scheme_name == "https")
+      gtk_show_uri_on_window(static_cast<GtkShell*>(self)->window_, uri, GDK_CURRENT_TIME, nullptr);
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+
+  std::shared_ptr<GtkEventSink> events_ = std::make_shared<GtkEventSink>();
+  std::unique_ptr<CommandHandler> commands_;
+  const AppContext* context_ = nullptr;
+  GtkWindow* window_ = nullptr;
+  GObjectPtr<WebKitWebContext> web_context_;
+};
+
+}  // namespace
+
+std::unique_ptr<Shell> create_shell() { return std::make_unique<GtkShell>(); }
+
+}  // namespace kesto
