@@ -1,3 +1,216 @@
+// The main screen: the world at the bottom and the chrome floating over it. Its state lives in
+// `createMainScreenApp`; this view renders the snapshots and turns input into operations.
+//
+// Panels plug in by open panel id (`view.snapshot().openPanel`): "team" is the team overlay here,
+// "settings" the settings page; the other rail panels show placeholders until they are built.
+// The connection sheet and onboarding follow `connectionSheetOpen` and `onboardingStep`.
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { useSyncExternalStore } from 'preact/compat';
+import { awaitingCount, commandBarLine, subtitleText } from '../conversation/derived';
+import { DialogHost } from '../foundation/dialogs';
+import { formatTime } from '../foundation/time';
+import { FirstRunLayer } from '../panels/FirstRunLayer';
+import { SettingsPanel } from '../panels/SettingsPanel';
+import { ChatLayer } from './chrome/ChatLayer';
+import { CommandBar } from './chrome/CommandBar';
+import { KpiStrip } from './chrome/KpiStrip';
+import { kpiCells, type KpiCell } from './chrome/kpis';
+import { ApprovalBanner, Hint, Subtitle, TalkHint } from './chrome/Overlays';
+import { Rail } from './chrome/Rail';
+import { StatusPills } from './chrome/StatusPills';
+import { TeamOverlay } from './chrome/TeamOverlay';
+import { isTypingTarget, keyCommand } from './chrome/keys';
+import { isWorldBare, type PanelId } from './chrome/viewState';
+import { VoiceBar } from './chrome/VoiceBar';
+import { createMainScreenApp, type MainScreenApp } from './mainScreenApp';
+import { useWake } from './useWake';
+import { World } from './World';
+import './chrome/chrome.css';
+
+const PLACEHOLDER_TITLES: Partial<Record<PanelId, string>> = {
+  operator: 'Operator',
+  work: 'Work',
+  sources: 'Sources',
+  knowledge: 'Knowledge',
+  inbox: 'Inbox',
+};
+
+const CHAT_FOCUS_DELAY_MS = 50;
+const PREPARED_FOCUS_DELAY_MS = 60;
+
+function useMainScreenApp(): MainScreenApp {
+  const [app] = useState(createMainScreenApp);
+  useEffect(() => {
+    app.conversation.start();
+    return () => app.dispose();
+  }, [app]);
+  return app;
+}
+
+/** Moves the focus into the chat input after a delay; pending moves end with the screen. */
+function useChatFocus() {
+  const [request, setRequest] = useState(0);
+  const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
+  useEffect(() => () => timers.current.forEach(clearTimeout), []);
+  const focusAfter = (ms: number) => {
+    const timer = setTimeout(() => {
+      timers.current.delete(timer);
+      setRequest((n) => n + 1);
+    }, ms);
+    timers.current.add(timer);
+  };
+  return { request, focusAfter };
+}
+
 export function MainScreen() {
-  return <div class="main-screen" />;
+  const app = useMainScreenApp();
+  const { conversation, view, team: teamStore, speech } = app;
+  const chat = useSyncExternalStore(conversation.subscribe, conversation.snapshot);
+  const screen = useSyncExternalStore(view.subscribe, view.snapshot);
+  const team = useSyncExternalStore(teamStore.subscribe, teamStore.snapshot);
+  const chatFocus = useChatFocus();
+  const wakeStatus = useWake(app, chat.settings, chat.connection.ok);
+
+  const { settings, connection } = chat;
+  const connected = connection.ok;
+  const bare = isWorldBare(screen);
+  const awaiting = awaitingCount(chat);
+  const subtitle = chat.kestoState === 'speaking' && bare ? subtitleText(chat) : '';
+
+  const openChat = () => {
+    view.openChat();
+    chatFocus.focusAfter(CHAT_FOCUS_DELAY_MS);
+  };
+
+  useEffect(() => {
+    if (settings.apiKey) void teamStore.load(app.lifetime);
+  }, [settings.apiKey, screen.openPanel]);
+
+  useEffect(() => {
+    const onFocus = () => void conversation.refreshState(false);
+    window.addEventListener('focus', onFocus);
+    return () => window.removeEventListener('focus', onFocus);
+  }, []);
+
+  useEffect(() => {
+    const onKey = (phase: 'down' | 'up') => (event: KeyboardEvent) => {
+      const command = keyCommand(phase, event, view.snapshot().talkMode, isTypingTarget(event.target));
+      if (!command) return;
+      if (command !== 'escape') event.preventDefault();
+      if (command === 'openChat') openChat();
+      else if (command === 'toggleTalkMode') view.toggleTalkMode();
+      else if (command === 'startTalking') app.pushToTalk.start();
+      else if (command === 'stopTalking') app.pushToTalk.stop();
+      else {
+        view.escape();
+        speech.stopSpeech();
+      }
+    };
+    const down = onKey('down');
+    const up = onKey('up');
+    window.addEventListener('keydown', down);
+    window.addEventListener('keyup', up);
+    return () => {
+      window.removeEventListener('keydown', down);
+      window.removeEventListener('keyup', up);
+    };
+  }, []);
+
+  const onKpi = (cell: KpiCell) => {
+    if (cell.target === 'inbox') view.openInbox();
+    else view.focus(cell.target.focus);
+  };
+
+  const placeholder = screen.openPanel ? PLACEHOLDER_TITLES[screen.openPanel] : undefined;
+
+  return (
+    <div class="main-screen" data-drag-region>
+      <div class="world-layer">
+        <World
+          kestoState={chat.kestoState}
+          team={team}
+          active={chat.activeSpecialists}
+          openSpecialist={screen.openSpecialist ?? undefined}
+          detailed={screen.detailed}
+          onFocus={(id) => view.focus(id ?? null)}
+        />
+      </div>
+      <div class="veil" />
+      {subtitle && <Subtitle text={subtitle} />}
+      {screen.detailed && bare && !subtitle && <Hint />}
+      {screen.talkMode && <TalkHint recording={chat.recording} />}
+      {screen.detailed && <KpiStrip cells={kpiCells(chat.bridgeState, awaiting)} onCell={onKpi} />}
+      {chat.pendingApproval && bare && (
+        <ApprovalBanner approval={chat.pendingApproval} onAnswer={(choice) => void conversation.answerApproval(choice)} />
+      )}
+      {screen.openPanel === 'team' && (
+        <TeamOverlay
+          team={team}
+          automations={chat.automations}
+          activeSpecialists={chat.activeSpecialists}
+          assistantName={settings.assistantName}
+          zoom={screen.teamZoom}
+          formatTime={formatTime}
+          onClose={() => view.setOpenPanel(null)}
+          onCloseAll={view.closeAll}
+          onOpenSpecialist={(id) => view.focus(id)}
+          onRemove={(specialist) => void teamStore.remove(specialist.id, specialist.name, app.lifetime)}
+          onCreate={() => {
+            view.setOpenPanel(null);
+            view.openChat();
+            conversation.setChatInput('Create a new specialist that ');
+            chatFocus.focusAfter(PREPARED_FOCUS_DELAY_MS);
+          }}
+          onZoom={view.zoomTeam}
+        />
+      )}
+      {placeholder && (
+        <section class="panel-placeholder" aria-label={placeholder}>
+          {placeholder}
+        </section>
+      )}
+      {screen.openPanel === 'settings' && <SettingsPanel conversation={conversation} view={view} panels={app.panels} />}
+      {screen.chatOpen && (
+        <ChatLayer
+          history={chat.history}
+          liveReply={chat.liveReply}
+          assistantName={settings.assistantName}
+          connected={connected}
+          chatInput={chat.chatInput}
+          focusRequest={chatFocus.request}
+          onInput={conversation.setChatInput}
+          onSend={() => void conversation.sendMessage()}
+          onClose={view.closeChat}
+        />
+      )}
+      <FirstRunLayer conversation={conversation} view={view} panels={app.panels} />
+      <CommandBar connected={connected} line={commandBarLine(chat, settings.assistantName)} onOpen={openChat} />
+      <StatusPills
+        company={chat.appConfig?.company ?? ''}
+        showWake={settings.wakeWord && connected}
+        assistantName={settings.assistantName}
+        wakeStatus={wakeStatus}
+        detailed={screen.detailed}
+        connected={connected}
+        onToggleView={view.toggleDetailed}
+      />
+      <VoiceBar
+        assistantName={settings.assistantName}
+        kestoState={chat.kestoState}
+        connected={connected}
+        recording={chat.recording}
+        onHoldStart={app.pushToTalk.start}
+        onHoldEnd={app.pushToTalk.stop}
+      />
+      <Rail
+        openPanel={screen.openPanel}
+        worldBare={bare}
+        awaiting={awaiting}
+        onWorld={view.closeAll}
+        onPanel={view.toggleRailPanel}
+        onSettings={view.toggleSettings}
+      />
+      <DialogHost />
+    </div>
+  );
 }
