@@ -71,12 +71,12 @@ describe('setup screen', () => {
     await page.getByText('Starting…').waitFor();
     await emit(page, 'setup:progress', { percent: 42, message: 'Installing the engine' });
     await page.getByText('Installing the engine').waitFor();
-    await page.waitForTimeout(600);
-    const widths = await page.evaluate(() => ({
-      track: document.querySelector('.setup-bar')!.clientWidth,
-      fill: document.querySelector('.setup-fill')!.getBoundingClientRect().width,
-    }));
-    expect(widths.fill / widths.track).toBeCloseTo(0.42, 2);
+    // The fill glides to its width, so wait for it to arrive rather than guessing how long that takes.
+    const filled = await page.waitForFunction(() => {
+      const ratio = document.querySelector('.setup-fill')!.getBoundingClientRect().width / document.querySelector('.setup-bar')!.clientWidth;
+      return Math.abs(ratio - 0.42) < 0.005 && ratio;
+    });
+    expect(await filled.jsonValue()).toBeCloseTo(0.42, 2);
     await page.screenshot({ path: join(shots, '3-running.png') });
 
     await emit(page, 'setup:done', 'Installed');
