@@ -157,7 +157,9 @@ private:
     }
     // No title bar of its own: the page fills the window and the window buttons float over its
     // top-right corner, where this platform puts them.
-    gtk_window_set_titlebar(GTK_WINDOW(window), gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0));
+    GtkWidget* no_title_bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_no_show_all(no_title_bar, TRUE);
+    gtk_window_set_titlebar(GTK_WINDOW(window), no_title_bar);
     GtkWidget* overlay = gtk_overlay_new();
     gtk_container_add(GTK_CONTAINER(overlay), view);
     GtkWidget* buttons = gtk_header_bar_new();

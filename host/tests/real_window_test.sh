@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The built window under Xvfb with a temporary home folder: the embedded page loads, the setup
+# screen asks the host, the bundled setup script runs and its progress reaches the page, and on
+# the next start (now installed, local storage kept) the main screen shows at once. The release
+# executable is started too, to see it opens the same window. Screenshots land in SHOTS.
+# Usage: real_window_test.sh PROBE_EXECUTABLE RELEASE_EXECUTABLE SHOTS
+set -euo pipefail
+probe=$1 release=$2 shots=$3
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [ -z "${KESTO_INSIDE_XVFB:-}" ]; then
+  KESTO_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1440x900x24" bash "$0" "$@"
+fi
+
+mkdir -p "$shots"
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME
+export HOME=$home KESTO_PROBE_SCRIPT="$here/real_window_probe.js"
+
+failures=0
+# Runs the test flavour once, acting on its "probe" lines, and checks that every name in
+# EXPECTED was reported ok.
+run_probe() {
+  local label=$1; shift
+  local log="$shots/$label.log" line
+  : >"$log"
+  while IFS= read -r line; do
+    echo "$line" >>"$log"
+    case "$line" in
+      "probe snap "*) sleep 0.5; import -window root "$shots/${line#probe snap }.png" ;;
+      "probe not-ok "*) echo "FAIL [$label] ${line#probe not-ok }"; failures=$((failures + 1)) ;;
+    esac
+  done < <(timeout 90 "$probe" 2>>"$log")
+  for name in "$@"; do
+    if ! grep -qx "probe ok $name" "$log"; then
+      echo "FAIL [$label] $name was not reported"
+      failures=$((failures + 1))
+    fi
+  done
+}
+
+run_probe first-start host-object state-missing unknown-command-rejected setup-screen-ready install-button \
+  setup-done-event progress-events done-payload screen-shows-done screen-shows-percent state-after
+run_probe second-start host-object state-installed main-screen-at-once
+
+# The release build reads nothing of the above; it must open its window and paint the page
+# (many colours in the middle of the screen rather than an empty frame).
+fresh=$(mktemp -d)
+HOME=$fresh "$release" >/dev/null 2>&1 &
+pid=$!
+painted=0
+for _ in $(seq 40); do
+  sleep 0.5
+  kill -0 "$pid" 2>/dev/null || break
+  import -window root "$shots/release-window.png"
+  colours=$(convert "$shots/release-window.png" -gravity center -crop 400x300+0+0 -format %k info:)
+  if [ "$colours" -gt 16 ]; then painted=1; break; fi
+done
+if kill -0 "$pid" 2>/dev/null; then
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+else
+  echo "FAIL [release] the window exited early"
+  failures=$((failures + 1))
+fi
+[ "$painted" -eq 1 ] || { echo "FAIL [release] the page was not painted"; failures=$((failures + 1)); }
+rm -rf "$fresh"
+
+echo "screenshots: $shots"
+[ "$failures" -eq 0 ]
