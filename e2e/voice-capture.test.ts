@@ -33,12 +33,14 @@ describe('recording in the browser', () => {
     const page = await voicePage();
     const result = await page.evaluate(() => window.voicePage.recordUtterance());
 
-    // Voice was heard, and the end came after the speech plus 2 s of silence: later than the
-    // 6 s no-voice limit (the speech is long enough for that) and well before the 20 s ceiling.
+    // Voice was heard and the end came 2 s after its last tick: later than the 6 s no-voice
+    // limit (the speech is long enough for that) and well before the 20 s ceiling.
     expect(microphone.speechMs).toBeGreaterThan(4500);
     expect(result.peakLevel).toBeGreaterThan(0.02);
     expect(result.endpointAt).toBeGreaterThan(microphone.speechMs + 2000);
     expect(result.endpointAt).toBeLessThan(microphone.speechMs + 6000);
+    expect(result.endpointAt - result.lastVoiceAt).toBeGreaterThanOrEqual(2000);
+    expect(result.endpointAt - result.lastVoiceAt).toBeLessThan(3000);
     expect(result).toMatchObject({ text: 'how is the business doing', type: 'audio/webm' });
     const uploads = standin.control.requests({ method: 'POST', path: '/stt' });
     expect(uploads.length).toBeGreaterThan(0);
@@ -60,9 +62,19 @@ describe('recording in the browser', () => {
     await page.evaluate(() => window.voicePage.stopPushToTalk());
 
     const log = await logOf(page);
-    expect(log.slice(0, 5)).toEqual(['stopSpeech', 'recording true', 'listening', 'recording false', 'thinking']);
-    expect(log.at(-1)).toBe('send push to talk works');
-    expect(log.filter((entry) => entry.startsWith('transcribe audio/webm'))).not.toEqual([]);
+    const [transcriptions, screenChanges] = [
+      log.filter((entry) => entry.startsWith('transcribe audio/webm')),
+      log.filter((entry) => !entry.startsWith('transcribe')),
+    ];
+    expect(screenChanges).toEqual([
+      'stopSpeech',
+      'recording true',
+      'listening',
+      'recording false',
+      'thinking',
+      'send push to talk works',
+    ]);
+    expect(transcriptions).not.toEqual([]);
     expect(await liveTracks(page)).toBe(0);
     await page.close();
   });

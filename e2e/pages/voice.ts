@@ -66,8 +66,13 @@ const voicePage = {
     const started = performance.now();
     let endpointAt = 0;
     let peakLevel = 0;
+    let lastVoiceAt = 0;
     const utterance = await recordUtterance({
-      onLevel: (rms) => (peakLevel = Math.max(peakLevel, rms)),
+      onLevel: (rms) => {
+        peakLevel = Math.max(peakLevel, rms);
+        // Above the lowest level that can count as voice.
+        if (rms > 0.006) lastVoiceAt = performance.now() - started;
+      },
       transcribe: (audio) => {
         note(`early ${audio.size}`);
         return transcribe(audio);
@@ -75,7 +80,7 @@ const voicePage = {
       onEndpoint: () => (endpointAt = performance.now() - started),
     });
     const text = utterance.text ?? (await transcribe(utterance.blob));
-    return { endpointAt, peakLevel, early: utterance.text !== undefined, text, type: utterance.blob.type, size: utterance.blob.size };
+    return { endpointAt, lastVoiceAt, peakLevel, early: utterance.text !== undefined, text, type: utterance.blob.type, size: utterance.blob.size };
   },
 
   startPushToTalk: () => startPushToTalk(pushToTalkScreen),

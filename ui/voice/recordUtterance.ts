@@ -39,24 +39,21 @@ export async function recordUtterance(
     const early = transcribe && createEarlyTranscriptions(transcribe);
 
     await new Promise<void>((endOfSpeech, fail) => {
-      const abort = () => {
+      const settle = (outcome: () => void) => {
         clearInterval(timer);
-        fail(signal?.reason);
+        signal?.removeEventListener('abort', abort);
+        outcome();
       };
+      const abort = () => settle(() => fail(signal?.reason));
       const timer = setInterval(() => {
         try {
           const level = recording.level();
           onLevel?.(level);
           const decision = endpointer.tick(performance.now(), level);
           if (decision.pause) early?.tryStart(recording.chunkCount(), recording.snapshot);
-          if (decision.end) {
-            clearInterval(timer);
-            signal?.removeEventListener('abort', abort);
-            endOfSpeech();
-          }
+          if (decision.end) settle(endOfSpeech);
         } catch (error) {
-          clearInterval(timer);
-          fail(error);
+          settle(() => fail(error));
         }
       }, TICK_MS);
       signal?.addEventListener('abort', abort, { once: true });
