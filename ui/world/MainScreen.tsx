@@ -124,7 +124,7 @@ export function MainScreen() {
   const placeholder = screen.openPanel ? PLACEHOLDER_TITLES[screen.openPanel] : undefined;
 
   return (
-    <div class="main-screen" data-drag-region>
+    <div class="main-screen" data-kesto-drag-region>
       <div class="world-layer">
         <World
           kestoState={chat.kestoState}
