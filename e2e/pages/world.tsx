@@ -17,6 +17,7 @@ const padding: Specialist[] = Array.from({ length: Math.max(0, size - BUILT_IN_S
 interface WorldPage {
   focusCalls: (string | null)[];
   level: number;
+  levelCalls: number;
   props: Omit<WorldProps, 'onFocus' | 'sampleLevel'>;
   set(change: Partial<WorldPage['props']>): void;
   unmount(): void;
@@ -32,6 +33,7 @@ const root = document.getElementById('root')!;
 const page: WorldPage = {
   focusCalls: [],
   level: 0,
+  levelCalls: 0,
   props: {
     kestoState: 'idle',
     team: [...BUILT_IN_SPECIALISTS, ...padding],
@@ -48,9 +50,14 @@ const page: WorldPage = {
 };
 window.worldPage = page;
 
+function sampleLevel() {
+  page.levelCalls += 1;
+  return page.level;
+}
+
 function draw() {
   render(
-    <World {...page.props} onFocus={(id) => page.focusCalls.push(id ?? null)} sampleLevel={() => page.level} />,
+    <World {...page.props} onFocus={(id) => page.focusCalls.push(id ?? null)} sampleLevel={sampleLevel} />,
     root,
   );
 }

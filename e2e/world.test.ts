@@ -1,0 +1,229 @@
+// The world in Chromium with software WebGL: what it draws, how it answers clicks, how it comes
+// back from a lost GPU context and what it leaves behind when unmounted.
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { launchBrowser, repoRoot, serveModules, type LaunchedBrowser, type Served } from './harness';
+
+const WIDTH = 900;
+const HEIGHT = 560;
+const artifacts = join(repoRoot, 'e2e/artifacts');
+
+let browser: LaunchedBrowser;
+let served: Served;
+let page: Page;
+
+// Counts what the page creates and releases: GPU objects, window listeners and frame requests.
+function trackResources() {
+  const live = new Map<string, number>();
+  const bump = (kind: string, by: number) => live.set(kind, (live.get(kind) ?? 0) + by);
+  const proto = WebGL2RenderingContext.prototype as unknown as Record<string, (...args: unknown[]) => unknown>;
+  // Objects made for the scene's geometry and materials; the renderer's own fixed textures and
+  // framebuffers go with its context.
+  for (const kind of ['Buffer', 'Program', 'VertexArray']) {
+    const create = proto[`create${kind}`];
+    const remove = proto[`delete${kind}`];
+    proto[`create${kind}`] = function (this: unknown, ...args: unknown[]) {
+      bump(kind, 1);
+      return create.apply(this, args);
+    };
+    proto[`delete${kind}`] = function (this: unknown, ...args: unknown[]) {
+      if (args[0]) bump(kind, -1);
+      return remove.apply(this, args);
+    };
+  }
+  const add = window.addEventListener.bind(window);
+  const drop = window.removeEventListener.bind(window);
+  // The world's only window listener; the page's tooling adds others of its own.
+  window.addEventListener = (type: string, ...rest: unknown[]) => {
+    if (type === 'resize') bump(`window ${type}`, 1);
+    return (add as (...a: unknown[]) => void)(type, ...rest);
+  };
+  window.removeEventListener = (type: string, ...rest: unknown[]) => {
+    if (type === 'resize') bump(`window ${type}`, -1);
+    return (drop as (...a: unknown[]) => void)(type, ...rest);
+  };
+  const request = window.requestAnimationFrame.bind(window);
+  let frames = 0;
+  window.requestAnimationFrame = (callback) => request((now) => (frames++, callback(now)));
+  const contexts: WebGL2RenderingContext[] = [];
+  const getContext = HTMLCanvasElement.prototype.getContext as (...args: unknown[]) => unknown;
+  HTMLCanvasElement.prototype.getContext = function (this: HTMLCanvasElement, ...args: unknown[]) {
+    const context = getContext.apply(this, args);
+    if (context instanceof WebGL2RenderingContext && !contexts.includes(context)) contexts.push(context);
+    return context;
+  } as typeof HTMLCanvasElement.prototype.getContext;
+  (window as unknown as { resources: () => object }).resources = () => ({
+    live: Object.fromEntries(live),
+    frames,
+    contextsHeld: contexts.filter((context) => !context.isContextLost()).length,
+  });
+}
+
+beforeAll(async () => {
+  mkdirSync(artifacts, { recursive: true });
+  browser = await launchBrowser();
+  served = await serveModules();
+  await browser.context.addInitScript(trackResources);
+});
+
+afterAll(async () => {
+  await served?.close();
+  await browser?.close();
+});
+
+async function openWorld(query = '') {
+  page = await browser.context.newPage();
+  await page.setViewportSize({ width: WIDTH, height: HEIGHT });
+  await page.goto(`${served.url}/e2e/pages/world.html${query}`);
+  await page.waitForSelector('.world canvas');
+  await waitFrames(3);
+}
+
+function waitFrames(count: number) {
+  return page.evaluate(
+    (n) =>
+      new Promise<void>((done) => {
+        const step = (left: number) => (left === 0 ? done() : requestAnimationFrame(() => step(left - 1)));
+        step(n);
+      }),
+    count,
+  );
+}
+
+/** Mean colour of the lit pixels around the centre, and the share of lit pixels there. */
+async function centreOfScreenshot(png: Buffer) {
+  return page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${data}`;
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext('2d')!;
+    context.drawImage(image, 0, 0);
+    const size = 160;
+    const pixels = context.getImageData(image.width / 2 - size / 2, image.height / 2 - size / 2, size, size).data;
+    let lit = 0;
+    const sum = [0, 0, 0];
+    for (let i = 0; i < pixels.length; i += 4) {
+      if (pixels[i] + pixels[i + 1] + pixels[i + 2] < 60) continue;
+      lit++;
+      for (let c = 0; c < 3; c++) sum[c] += pixels[i + c];
+    }
+    return { share: lit / (size * size), mean: sum.map((v) => v / Math.max(1, lit)) };
+  }, png.toString('base64'));
+}
+
+async function labelBox(name: string) {
+  const box = await page.getByText(name, { exact: true }).boundingBox();
+  if (!box) throw new Error(`no label ${name}`);
+  return box;
+}
+
+const focusCalls = () => page.evaluate(() => window.worldPage.focusCalls.splice(0));
+
+it('draws the orb and the ten labels, in every assistant state', async () => {
+  await openWorld();
+  const labels = page.locator('.wlabel');
+  await expect.poll(() => labels.count()).toBe(10);
+  const opacities = await labels.evaluateAll((all) => all.map((label) => Number(getComputedStyle(label).opacity)));
+  expect(opacities.every((opacity) => opacity >= 0.35)).toBe(true);
+  expect(await page.locator('.wlabel.dim').count()).toBe(4);
+
+  // Colours ease 4 % per frame, so each state is looked at after 30 frames, on its way.
+  let idleGreen = 0;
+  for (const state of ['idle', 'offline', 'thinking', 'listening', 'speaking'] as const) {
+    await page.evaluate((s) => window.worldPage.set({ kestoState: s }), state);
+    await waitFrames(30);
+    const shot = await page.screenshot({ path: join(artifacts, `world-${state}.png`) });
+    const centre = await centreOfScreenshot(shot);
+    expect(centre.share, state).toBeGreaterThan(0.2);
+    const [r, g] = centre.mean;
+    if (state === 'idle') idleGreen = g - r;
+    if (state === 'offline') expect(g - r, state).toBeLessThan(idleGreen - 15);
+    else expect(g, state).toBeGreaterThan(r);
+  }
+  await page.close();
+});
+
+it('reads the voice level every frame, except while thinking', async () => {
+  await openWorld();
+  const calls = () => page.evaluate(() => window.worldPage.levelCalls);
+  const before = await calls();
+  await waitFrames(5);
+  expect(await calls()).toBeGreaterThanOrEqual(before + 4);
+  await page.evaluate(() => window.worldPage.set({ kestoState: 'thinking' }));
+  await waitFrames(2);
+  const thinking = await calls();
+  await waitFrames(5);
+  expect(await calls()).toBe(thinking);
+  await page.close();
+});
+
+it('opens a specialist on a quick click and closes on a click into empty space, ignoring long presses', async () => {
+  await openWorld();
+  const finance = await labelBox('Finance');
+  // The label hangs 1.35 units below its orb's centre: about 78 px at this depth and size.
+  const orbX = finance.x + finance.width / 2;
+  const orbY = finance.y + finance.height / 2 - 78;
+  await page.mouse.click(orbX, orbY);
+  expect(await focusCalls()).toEqual(['financien']);
+
+  await page.mouse.click(WIDTH / 2, 12);
+  expect(await focusCalls()).toEqual([null]);
+
+  await page.mouse.move(orbX, orbY);
+  await page.mouse.down();
+  await page.waitForTimeout(300);
+  await page.mouse.up();
+  expect(await focusCalls()).toEqual([]);
+
+  // A click on a label: first the orb test under the pointer, then the label itself.
+  const label = await labelBox('Ops · Tandeo');
+  await page.mouse.click(label.x + label.width / 2, label.y + label.height / 2);
+  expect((await focusCalls()).at(-1)).toBe('ops-tandeo');
+  await page.close();
+});
+
+it('keeps the labels out of reach in simple view', async () => {
+  await openWorld();
+  await page.evaluate(() => window.worldPage.set({ detailed: false }));
+  await waitFrames(2);
+  await expect.poll(() => page.locator('.wlabels').evaluate((layer) => getComputedStyle(layer).opacity)).toBe('0');
+  const label = await labelBox('Finance');
+  await page.mouse.click(label.x + label.width / 2, label.y + label.height / 2);
+  expect(await focusCalls()).not.toContain('financien');
+  await page.close();
+});
+
+it('builds the world again when the GPU context stays lost for four seconds', async () => {
+  await openWorld();
+  await page.evaluate(() => {
+    const canvas = document.querySelector('canvas')!;
+    canvas.dataset.first = 'yes';
+    canvas.getContext('webgl2')!.getExtension('WEBGL_lose_context')!.loseContext();
+  });
+  await page.waitForTimeout(3000);
+  expect(await page.locator('canvas[data-first]').count()).toBe(1);
+  await page.waitForTimeout(1500);
+  await expect.poll(() => page.locator('canvas').count()).toBe(1);
+  expect(await page.locator('canvas[data-first]').count()).toBe(0);
+  await waitFrames(2);
+  expect(await page.locator('.wlabel').count()).toBe(10);
+  await page.close();
+});
+
+it('releases GPU objects, listeners and frames when unmounted', async () => {
+  await openWorld();
+  await page.evaluate(() => window.worldPage.unmount());
+  type Resources = { live: Record<string, number>; frames: number; contextsHeld: number };
+  const after = await page.evaluate(() => (window as unknown as { resources: () => Resources }).resources());
+  await page.waitForTimeout(300);
+  const later = await page.evaluate(() => (window as unknown as { resources: () => Resources }).resources());
+  expect(Object.entries(after.live).filter(([, count]) => count !== 0)).toEqual([]);
+  expect(after.live.Program).toBeDefined();
+  expect(after.contextsHeld).toBe(0);
+  expect(later.frames).toBe(after.frames);
+  expect(await page.locator('.world, canvas, .wlabel').count()).toBe(0);
+  await page.close();
+});
