@@ -1,0 +1,91 @@
+// A new user's first start against the stand-in: the connection sheet, connecting with the demo
+// key, onboarding written to the profile, and the settings page's tabs.
+import { afterAll, beforeAll, expect, it } from 'vitest';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { startStandin, type Standin } from '../standin/server';
+import { launchBrowser, repoRoot, serveBuiltInterface, type LaunchedBrowser, type Served } from './harness';
+
+const shots = join(repoRoot, 'e2e/artifacts/first-run');
+
+// Runs in the page before its scripts: a host whose installation is already in place.
+function installHost() {
+  Object.assign(window, {
+    kestoHost: {
+      invoke: (name: string) => (name === 'setup_state' ? Promise.resolve('installed') : Promise.reject(`unknown ${name}`)),
+      listen: () => Promise.resolve(() => {}),
+    },
+  });
+}
+
+let browser: LaunchedBrowser;
+let served: Served;
+let standin: Standin;
+
+beforeAll(async () => {
+  mkdirSync(shots, { recursive: true });
+  [browser, served, standin] = await Promise.all([launchBrowser(), serveBuiltInterface(), startStandin({ port: 0 })]);
+});
+
+afterAll(async () => {
+  await Promise.all([served?.close(), browser?.close(), standin?.close()]);
+});
+
+const shoot = (page: Page, name: string) => page.screenshot({ path: join(shots, `${name}.png`) });
+
+it('connects from the first screen, walks onboarding and shows every settings tab', async () => {
+  standin.control.data.appConfig = { onboarded: false };
+  const page = await browser.context.newPage();
+  await page.addInitScript(installHost);
+  await page.goto(served.url);
+
+  const sheet = page.getByRole('dialog', { name: 'Connection to the Core' });
+  await sheet.waitFor();
+  await shoot(page, '1-connection-sheet');
+
+  await sheet.getByLabel('Bridge address').fill(standin.url);
+  await sheet.getByLabel('API key').fill(standin.key);
+  // The typed key already connects, and the profile read then opens onboarding behind the sheet.
+  const welcome = page.getByRole('dialog', { name: 'Welcome' });
+  await welcome.waitFor();
+  expect(await page.getByRole('dialog').evaluateAll((dialogs) => dialogs.map((d) => d.getAttribute('aria-label')))).toEqual([
+    'Welcome',
+    'Connection to the Core',
+  ]);
+  await shoot(page, '2-connection-sheet-filled');
+  await sheet.getByLabel('API key').press('Enter');
+  await sheet.waitFor({ state: 'detached' });
+  await page.getByText('● CORE').waitFor();
+
+  await welcome.getByText('Welcome · step 1 of 3').waitFor();
+  await shoot(page, '3-onboarding-step-1');
+  await welcome.getByRole('button', { name: 'Continue' }).click();
+  await welcome.getByLabel('Company').fill('Tolv Management');
+  await shoot(page, '4-onboarding-step-2');
+  await welcome.getByRole('button', { name: 'Continue' }).click();
+  await welcome.getByText('Connect your first source').waitFor();
+  await shoot(page, '5-onboarding-step-3');
+  await welcome.getByRole('button', { name: 'Skip' }).click();
+
+  const put = await standin.control.waitForRequest({ method: 'PUT', path: '/appconfig' });
+  const profile = { company: 'Tolv Management', userName: 'Dorin', assistantName: 'Kesto', onboarded: true };
+  expect(put.body).toEqual(profile);
+  expect(standin.control.data.appConfig).toEqual(profile);
+  await welcome.waitFor({ state: 'detached' });
+
+  await page.getByRole('button', { name: 'Settings' }).click();
+  await page.getByRole('heading', { name: 'ACCOUNT' }).waitFor();
+  await shoot(page, '6-settings-account');
+  await page.getByRole('button', { name: 'PERMISSIONS' }).click();
+  await page.getByText(standin.control.data.rules[0]).waitFor();
+  await shoot(page, '7-settings-permissions');
+  await page.getByRole('button', { name: 'VOICE' }).click();
+  await page.getByRole('heading', { name: 'VOICE & AUDIO' }).waitFor();
+  await shoot(page, '8-settings-voice');
+
+  await page.reload();
+  await page.getByText('● CORE').waitFor();
+  expect(await page.getByRole('dialog').count()).toBe(0);
+  await page.close();
+});
