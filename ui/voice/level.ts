@@ -29,41 +29,48 @@ export interface LevelMeter {
 
 const clamp01 = (value: number) => Math.min(1, Math.max(0, value));
 
+// Slots of a meter's state.
+const RAW = 0;
+const REPORTED_AT = 1;
+const ENVELOPE = 2;
+const SAMPLED_AT = 3;
+
 /** A meter with its own state; the interface uses the shared one exported below. */
 export function createLevelMeter(now: () => number = () => performance.now()): LevelMeter {
-  // Plain closure variables: sampleLevel runs every frame and must not allocate.
-  let raw = 0;
-  let reportedAt = Number.NEGATIVE_INFINITY;
+  // Numbers live in a typed array and the mode in a constant string: sampleLevel runs every
+  // frame, and mutable doubles captured by a closure are boxed on every write in V8.
+  const state = new Float64Array(4);
+  state[REPORTED_AT] = Number.NEGATIVE_INFINITY;
+  state[SAMPLED_AT] = Number.NaN;
   let mode: LevelMode = 'speech';
-  let envelope = 0;
-  let sampledAt: number | undefined;
 
   return {
     reportMicLevel(rms) {
       if (!Number.isFinite(rms)) return;
       mode = 'mic';
-      raw = clamp01(rms / MIC_FULL_SCALE_RMS);
-      reportedAt = now();
+      state[RAW] = clamp01(rms / MIC_FULL_SCALE_RMS);
+      state[REPORTED_AT] = now();
     },
     reportSpeechLevel(level) {
       if (!Number.isFinite(level)) return;
       mode = 'speech';
-      raw = clamp01(level);
-      reportedAt = now();
+      state[RAW] = clamp01(level);
+      state[REPORTED_AT] = now();
     },
     resetLevel() {
-      raw = 0;
-      reportedAt = now();
+      state[RAW] = 0;
+      state[REPORTED_AT] = now();
     },
     sampleLevel() {
       const t = now();
-      const step = sampledAt === undefined ? FIRST_STEP_MS : Math.min(MAX_STEP_MS, t - sampledAt);
-      sampledAt = t;
-      const { attack, release, gain } = SMOOTHING[mode];
-      const target = (t - reportedAt > HOLD_MS ? 0 : raw) * gain;
-      const timeConstant = target > envelope ? attack : release;
-      envelope += (target - envelope) * (1 - Math.exp(-step / timeConstant));
-      return envelope < SILENT_BELOW ? 0 : envelope;
+      const step = Number.isNaN(state[SAMPLED_AT]) ? FIRST_STEP_MS : Math.min(MAX_STEP_MS, t - state[SAMPLED_AT]);
+      state[SAMPLED_AT] = t;
+      const smoothing = SMOOTHING[mode];
+      const target = (t - state[REPORTED_AT] > HOLD_MS ? 0 : state[RAW]) * smoothing.gain;
+      const envelope = state[ENVELOPE];
+      const timeConstant = target > envelope ? smoothing.attack : smoothing.release;
+      state[ENVELOPE] = envelope + (target - envelope) * (1 - Math.exp(-step / timeConstant));
+      return state[ENVELOPE] < SILENT_BELOW ? 0 : state[ENVELOPE];
     },
   };
 }
