@@ -1,4 +1,5 @@
 const DATA_FIELD = 'data:';
+const LINE_FEED = 10;
 
 /**
  * Reads a run's event stream and hands the JSON payload of every complete "data:" line to
@@ -13,40 +14,79 @@ export async function readRunEvents<T>(
   const reader = body.getReader();
   // One decoder in streaming mode keeps a character split between chunks whole.
   const decoder = new TextDecoder();
-  let pending = '';
+  const lines = new DataLines(onEvent);
   try {
     for (;;) {
       const { done, value } = await reader.read();
       if (done) return undefined;
-      const text = pending + decoder.decode(value, { stream: true });
-      let start = 0;
-      // `pending` holds no newline, so the search can begin after it.
-      let end = text.indexOf('\n', pending.length);
-      while (end !== -1) {
-        if (text.startsWith(DATA_FIELD, start)) {
-          const payload = parsePayload(text.slice(start + DATA_FIELD.length, end));
-          if (payload !== SKIPPED) {
-            const result = onEvent(payload);
-            if (result !== undefined) return result;
-          }
-        }
-        start = end + 1;
-        end = text.indexOf('\n', start);
-      }
-      pending = start === 0 ? text : text.slice(start);
+      if (lines.push(decoder.decode(value, { stream: true }))) return lines.result;
     }
   } finally {
     reader.cancel().catch(() => {});
   }
 }
 
+/** Cuts decoded text into lines. Kept apart from the reading loop, since a plain function's hot
+ * loop is optimised better than one inside an async function. */
+class DataLines<T> {
+  /** The start of a line whose newline has not arrived yet. */
+  private pending = '';
+  result: T | undefined;
+
+  constructor(private readonly onEvent: (payload: unknown) => T | undefined) {}
+
+  /** Handles every line the text completes; true once `onEvent` has answered a result. */
+  push(decoded: string): boolean {
+    const { pending } = this;
+    // join, unlike +, yields a flat string, which the scan below reads several times per line.
+    const text = pending === '' ? decoded : [pending, decoded].join('');
+    let start = 0;
+    // `pending` holds no newline, so the search can begin after it.
+    let end = text.indexOf('\n', pending.length);
+    while (end !== -1) {
+      if (isDataLine(text, start)) {
+        const payload = parsePayload(text.slice(start + DATA_FIELD.length, end));
+        if (payload !== SKIPPED) {
+          this.result = this.onEvent(payload);
+          if (this.result !== undefined) return true;
+        }
+      }
+      start = end + 1;
+      // Events are separated by a blank line; stepping over it saves a search per event.
+      if (text.charCodeAt(start) === LINE_FEED) start++;
+      end = text.indexOf('\n', start);
+    }
+    this.pending = text.slice(start);
+    return false;
+  }
+}
+
+// Code by code rather than startsWith: this runs for every line and stays inlined.
+function isDataLine(text: string, at: number): boolean {
+  return (
+    text.charCodeAt(at) === 100 && // d
+    text.charCodeAt(at + 1) === 97 && // a
+    text.charCodeAt(at + 2) === 116 && // t
+    text.charCodeAt(at + 3) === 97 && // a
+    text.charCodeAt(at + 4) === 58 // :
+  );
+}
+
 const SKIPPED = Symbol('skipped');
 
+/** The payload trimmed of white space and parsed; JSON.parse already skips the usual spaces and
+ * the carriage return, so trimming (a copy) is only tried when that first attempt fails. */
 function parsePayload(raw: string): unknown {
   try {
-    return JSON.parse(raw.trim());
+    return JSON.parse(raw);
   } catch {
-    // Keep-alives such as "[DONE]" are not JSON and must not end the run.
-    return SKIPPED;
+    const trimmed = raw.trim();
+    if (trimmed === raw) return SKIPPED;
+    try {
+      return JSON.parse(trimmed);
+    } catch {
+      // Keep-alives such as "[DONE]" are not JSON and must not end the run.
+      return SKIPPED;
+    }
   }
 }
