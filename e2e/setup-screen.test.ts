@@ -111,7 +111,7 @@ describe('setup screen', () => {
 
   it('shows only "Looking around…" before the main screen when installed', async () => {
     const page = await browser.context.newPage();
-    await page.addInitScript(installFakeHost, { setupState: 'installed' });
+    await page.addInitScript(installFakeHost, { setupState: 'installed' } satisfies FakeHostScript);
     // Hold the check's answer back long enough to see the first phase.
     await page.addInitScript(() => {
       const host = (window as unknown as { kestoHost: { invoke(name: string): Promise<unknown> } }).kestoHost;

@@ -1,7 +1,10 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { createFakeHost, type FakeHost } from './fakeHost';
 import { Root } from './Root';
+
+// The real main screen starts the world and talks to the services; here only its arrival matters.
+vi.mock('../world/MainScreen', () => ({ MainScreen: () => <div class="main-screen" /> }));
 
 function deferred<T>() {
   let resolve!: (value: T) => void;
