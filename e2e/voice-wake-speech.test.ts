@@ -26,13 +26,15 @@ afterAll(async () => {
 });
 
 const voicePage = () => openVoicePage(browser, modules, standin);
+// Two cores shared with everything else: waits are generous, the figures checked are exact.
+const patiently = { timeout: 10_000 };
 
 describe('wake channel and speech output in the browser', () => {
   it('streams PCM to the wake socket after the key, passes wakes on and reconnects after a loss', async () => {
     const page = await voicePage();
     await page.evaluate(() => window.voicePage.openWake());
-    await expect.poll(() => logOf(page)).toContain('status listening for wake word');
-    await expect.poll(() => standin.control.wakeStats().frames, { timeout: 5000 }).toBeGreaterThanOrEqual(3);
+    await expect.poll(() => logOf(page), patiently).toContain('status listening for wake word');
+    await expect.poll(() => standin.control.wakeStats().frames, patiently).toBeGreaterThanOrEqual(3);
 
     const rate = await page.evaluate(() => window.voicePage.sampleRate());
     const stats = standin.control.wakeStats();
@@ -41,22 +43,20 @@ describe('wake channel and speech output in the browser', () => {
 
     standin.control.emitWake('turn on the lights');
     standin.control.emitWake();
-    await expect.poll(() => logOf(page)).toEqual(expect.arrayContaining(['wake turn on the lights', 'wake ']));
+    await expect.poll(() => logOf(page), patiently).toEqual(expect.arrayContaining(['wake turn on the lights', 'wake ']));
 
     const port = standin.port;
     await standin.close();
-    await expect.poll(() => logOf(page)).toContain('status wake connection lost');
+    await expect.poll(() => logOf(page), patiently).toContain('status wake connection lost');
     standin = await startStandin({ port, key: 'voice-key' });
     await expect
-      .poll(async () => (await logOf(page)).filter((entry) => entry === 'status listening for wake word').length, {
-        timeout: 8000,
-      })
+      .poll(async () => (await logOf(page)).filter((entry) => entry === 'status listening for wake word').length, patiently)
       .toBe(2);
-    await expect.poll(() => standin.control.wakeStats().frames).toBeGreaterThan(0);
+    await expect.poll(() => standin.control.wakeStats().frames, patiently).toBeGreaterThan(0);
 
     await page.evaluate(() => window.voicePage.stopWake());
     expect(await liveTracks(page)).toBe(0);
-    await expect.poll(async () => (await logOf(page)).at(-1)).toBe('status wake connection lost');
+    await expect.poll(async () => (await logOf(page)).at(-1), patiently).toBe('status wake connection lost');
     await page.close();
   });
 
@@ -64,8 +64,8 @@ describe('wake channel and speech output in the browser', () => {
     standin.control.reset();
     const page = await voicePage();
     await page.evaluate(() => window.voicePage.speak('Hello there, this is your assistant speaking.'));
-    await expect.poll(() => page.evaluate(() => window.voicePage.speaking())).toBe(true);
-    await expect.poll(() => logOf(page), { timeout: 10000 }).toEqual(['speaking', 'idle']);
+    await expect.poll(() => page.evaluate(() => window.voicePage.speaking()), patiently).toBe(true);
+    await expect.poll(() => logOf(page), patiently).toEqual(['speaking', 'idle']);
     expect(await page.evaluate(() => window.voicePage.levelPeak())).toBeGreaterThan(0.3);
     expect(standin.control.requests({ method: 'POST', path: '/tts' })).toHaveLength(1);
     await page.close();
