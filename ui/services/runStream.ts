@@ -38,11 +38,16 @@ class DataLines<T> {
   /** Handles every line the text completes; true once `onEvent` has answered a result. */
   push(decoded: string): boolean {
     const { pending } = this;
+    const firstEnd = decoded.indexOf('\n');
+    if (firstEnd === -1) {
+      // A line that grows over many chunks is only joined up once its newline arrives.
+      this.pending = pending + decoded;
+      return false;
+    }
     // join, unlike +, yields a flat string, which the scan below reads several times per line.
     const text = pending === '' ? decoded : [pending, decoded].join('');
     let start = 0;
-    // `pending` holds no newline, so the search can begin after it.
-    let end = text.indexOf('\n', pending.length);
+    let end = pending.length + firstEnd;
     while (end !== -1) {
       if (isDataLine(text, start)) {
         const payload = parsePayload(text.slice(start + DATA_FIELD.length, end));
