@@ -8,6 +8,7 @@ export function SetupScreen({ onReady }: { onReady: () => void }) {
   const [flow, setFlow] = useState<SetupFlow | null>(null);
   const [state, setState] = useState<SetupState>(initialSetupState);
 
+  // The check and the subscriptions belong to the screen's whole life, not to a render.
   useEffect(() => {
     const started = startSetupFlow(onReady);
     const unsubscribe = started.subscribe(() => setState(started.snapshot()));
@@ -16,7 +17,6 @@ export function SetupScreen({ onReady }: { onReady: () => void }) {
       unsubscribe();
       started.dispose();
     };
-    // The check and the subscriptions belong to the screen's whole life, not to a render.
   }, []);
 
   const install = () => flow?.install();
