@@ -6,7 +6,6 @@ import {
   Float32BufferAttribute,
   HalfFloatType,
   Matrix3,
-  Matrix4,
   PerspectiveCamera,
   Points,
   Scene,
@@ -15,7 +14,7 @@ import {
   WebGLRenderer,
 } from 'three';
 import { createOrbMaterial, linearColour } from '../../ui/world/orb';
-import { fragmentStage, vertexStage, type ShadingUniforms, type Vec3, type Vec4 } from '../../ui/world/orbShading';
+import { fragmentStage, vertexStage, type ShadingUniforms, type Vec3 } from '../../ui/world/orbShading';
 
 const SIZE = 64;
 const SPRITE_PX = 44;
