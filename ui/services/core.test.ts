@@ -135,12 +135,17 @@ describe('streamRun', () => {
     expect(handlers.seen.tokens).toEqual(tokens);
   });
 
-  it.each<[RunMode, Record<string, unknown>, Omit<PendingApproval, 'runId'>]>([
-    [conversationRun, { description: 'Mail versturen?', command: 'send', choices: ['once', 'always', 'deny'] }, { description: 'Mail versturen?', choices: ['once', 'always', 'deny'] }],
-    [conversationRun, { command: 'rm -rf build' }, { description: 'rm -rf build', choices: ['once', 'deny'] }],
-    [conversationRun, { request_id: 'q1' }, { description: 'Goedkeuring nodig', choices: ['once', 'deny'] }],
-    [missionRun, { description: '' }, { description: 'Approval needed', choices: ['once', 'deny'] }],
-  ])('an approval request in %# is passed on with its run id and fallbacks', async (mode, request, expected) => {
+  it.each<[string, RunMode, Record<string, unknown>, Omit<PendingApproval, 'runId'>]>([
+    [
+      'its description and choices',
+      conversationRun,
+      { description: 'Mail versturen?', command: 'send', choices: ['once', 'always', 'deny'] },
+      { description: 'Mail versturen?', choices: ['once', 'always', 'deny'] },
+    ],
+    ['its command when it has no description', conversationRun, { command: 'rm -rf build' }, { description: 'rm -rf build', choices: ['once', 'deny'] }],
+    ['the conversation\'s default text', conversationRun, { request_id: 'q1' }, { description: 'Goedkeuring nodig', choices: ['once', 'deny'] }],
+    ['the missions\' default text', missionRun, { description: '' }, { description: 'Approval needed', choices: ['once', 'deny'] }],
+  ])('an approval request is passed on by run id with %s', async (_, mode, request, expected) => {
     serveRun(chunked([data({ event: 'approval.request', ...request }) + data({ event: 'run.completed' })]));
     const handlers = recordingHandlers();
     await streamRun(settings, ask, handlers, mode);
@@ -165,6 +170,7 @@ describe('streamRun', () => {
     ['a refused mission start', missionRun, text(503, 'down'), undefined, 'Core answered 503'],
     ['a refused event stream', conversationRun, json(200, { run_id: 'run-7' }), json(401, {}), 'Core events 401'],
     ['a failed run', conversationRun, json(200, { run_id: 'run-7' }), chunked([delta('a') + data({ event: 'run.failed', error: 'tool crashed' })]), 'tool crashed'],
+    ['a failed run with a structured error', conversationRun, json(200, { run_id: 'run-7' }), chunked([data({ event: 'run.failed', error: { code: 'quota' } })]), '{"code":"quota"}'],
     ['a failed run without its error', conversationRun, json(200, { run_id: 'run-7' }), chunked([data({ event: 'run.failed' })]), 'run failed'],
     ['a mission run cancelled at the Core', missionRun, json(200, { run_id: 'run-7' }), chunked([delta('a') + data({ event: 'run.cancelled' })]), 'stopped'],
   ])('%s fails the run with its text', async (_, mode, start, events, message) => {
