@@ -30,8 +30,9 @@ test-ui:
 test-host:
 	cmake --preset asan
 	cmake --build --preset asan
-	ctest --preset release
-	ctest --preset asan
+	ctest --preset release -j2
+	ctest --preset asan -j2
+	scripts/fuzz.sh short
 
 test-e2e:
 	npm run --silent test:e2e
