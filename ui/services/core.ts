@@ -59,8 +59,6 @@ export const missionRun: RunMode = {
   cancelledFails: true,
 };
 
-const DEFAULT_CHOICES = ['once', 'deny'];
-
 export async function checkCore(settings: Settings, signal: AbortSignal): Promise<ConnectionStatus> {
   try {
     const response = await callCore(settings, '/v1/models', { signal });
@@ -126,7 +124,7 @@ export async function streamRun(
         handlers.onApproval({
           runId,
           description: textOf(event.description) || textOf(event.command) || mode.defaultApprovalText,
-          choices: Array.isArray(event.choices) ? event.choices.map(textOf) : DEFAULT_CHOICES,
+          choices: Array.isArray(event.choices) ? event.choices.map(textOf) : ['once', 'deny'],
         });
         return undefined;
       case 'tool.started':
