@@ -1,0 +1,69 @@
+// The main screen's keys, voice and views against the stand-in: Cmd+K, Cmd+J, Space with a fake
+// microphone, Escape, the team overlay, the view mode and the wake word.
+import { describe, expect, it } from 'vitest';
+import { chatInput, poll, shoot, TRANSCRIPT, useMainScreen } from './main-screen-page';
+
+const screen = useMainScreen();
+
+describe('keyboard and voice', () => {
+  it('opens and closes the chat and talk mode by key, and talks while Space is held', async () => {
+    const page = await screen.open();
+    await page.keyboard.press('Meta+k');
+    await poll(() => page.evaluate(() => document.activeElement?.className)).toBe('chat-input');
+    await page.keyboard.press('Space');
+    expect(await chatInput(page).inputValue()).toBe(' ');
+    await page.keyboard.press('Escape');
+    expect(await page.locator('.chat-backdrop').count()).toBe(0);
+
+    await page.keyboard.press('Meta+j');
+    await page.getByText('Hold space and talk · Esc closes').waitFor();
+    await page.keyboard.down('Space');
+    await page.getByText('Listening… release space to send').waitFor();
+    expect(await page.locator('.mic-btn.recording').count()).toBe(1);
+    await page.waitForTimeout(1800);
+    await page.keyboard.up('Space');
+    await screen.standin.control.waitForRequest({ method: 'POST', path: '/stt' });
+    await poll(() => screen.standin.control.runs().map((run) => run.input)).toEqual([TRANSCRIPT]);
+    await page.getByText('Hold space and talk · Esc closes').waitFor();
+
+    await page.keyboard.press('Escape');
+    expect(await page.locator('.talk-hint').count()).toBe(0);
+    await page.keyboard.press('Space');
+    expect(screen.standin.control.requests({ method: 'POST', path: '/stt' })).toHaveLength(1);
+  });
+
+  it('opens the team overlay from the rail, zooms it, and opens a specialist from its card', async () => {
+    const page = await screen.open();
+    await page.getByRole('button', { name: 'Team' }).click();
+    const overlay = page.locator('.team-overlay');
+    await overlay.getByText('lead · your one voice').waitFor();
+    await overlay.getByText('◎ JUDGMENT · DAILY').waitFor();
+    await shoot(page, 'team');
+    await overlay.getByRole('button', { name: 'Zoom out' }).click();
+    expect(await overlay.locator('.team-zoom span').textContent()).toBe('90%');
+    await overlay.locator('.team-card', { hasText: 'Finance' }).click();
+    expect(await overlay.count()).toBe(0);
+    await poll(() => page.locator('.wlabel.active').allTextContents()).toEqual(['Finance']);
+    expect(await page.getByRole('button', { name: 'World' }).getAttribute('class')).toBe('rail-btn');
+  });
+
+  it('keeps the view mode across a reload', async () => {
+    const page = await screen.open();
+    await page.getByRole('button', { name: 'DETAILED' }).click();
+    expect(await page.locator('.kpi-strip').count()).toBe(0);
+    expect(await page.evaluate(() => document.body.classList.contains('simple'))).toBe(true);
+    await shoot(page, 'simple');
+    await page.reload();
+    await page.getByRole('button', { name: 'SIMPLE' }).waitFor();
+    expect(await page.locator('.kpi-strip').count()).toBe(0);
+  });
+
+  it('sends the command that comes with a wake event', async () => {
+    const page = await screen.open({ wakeWord: true });
+    const pill = page.locator('.wake-pill');
+    await poll(() => pill.getAttribute('title')).toBe('listening for wake word');
+    expect(await pill.textContent()).toBe('HEY KESTO');
+    await poll(() => screen.standin.control.emitWake('what is new today')).toBe(1);
+    await poll(() => screen.standin.control.runs().map((run) => run.input)).toEqual(['what is new today']);
+  });
+});

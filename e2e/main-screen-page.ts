@@ -1,0 +1,89 @@
+// Shared ground for the main screen's browser tests: the stand-in, a fake microphone, and a page
+// whose host reports the engine installed and whose settings point at the stand-in.
+import { afterAll, beforeAll, beforeEach, expect } from 'vitest';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import type { BrowserContext, Page } from 'playwright-core';
+import { startStandin, type Standin } from '../standin/server';
+import { makeSpeechWav, type SpeechWav } from './fixtures/voiceAudio';
+import { launchBrowser, repoRoot, serveBuiltInterface, type LaunchedBrowser, type Served } from './harness';
+
+const shots = join(repoRoot, 'e2e/artifacts/main-screen');
+export const TRANSCRIPT = 'What is on my calendar today?';
+
+// Runs in the page before its scripts: an installed engine, and settings pointing at the stand-in
+// unless the page already has some (so a reload keeps what the page stored).
+function prepare({ settings }: { settings: string }) {
+  Object.assign(window, {
+    kestoHost: {
+      invoke: (name: string) => (name === 'setup_state' ? Promise.resolve('installed') : Promise.reject(`unknown ${name}`)),
+      listen: () => Promise.resolve(() => {}),
+    },
+  });
+  if (!localStorage.getItem('kesto.settings.v1')) localStorage.setItem('kesto.settings.v1', settings);
+}
+
+export interface MainScreenFixture {
+  standin: Standin;
+  open(settings?: Record<string, unknown>): Promise<Page>;
+}
+
+/** Registers the hooks of one test file; every test gets a fresh browser context. */
+export function useMainScreen(): MainScreenFixture {
+  let browser: LaunchedBrowser;
+  let served: Served;
+  let microphone: SpeechWav;
+  let context: BrowserContext | undefined;
+  const fixture = {} as MainScreenFixture;
+
+  beforeAll(async () => {
+    mkdirSync(shots, { recursive: true });
+    microphone = makeSpeechWav('What is on my calendar today', 0.3, 30);
+    [browser, served, fixture.standin] = await Promise.all([
+      launchBrowser({ fakeAudioCapture: microphone.path }),
+      serveBuiltInterface(),
+      startStandin({ port: 0, key: 'e2e-key', deltaDelayMs: 15 }),
+    ]);
+  });
+
+  afterAll(async () => {
+    await Promise.all([served?.close(), browser?.close(), fixture.standin?.close()]);
+    microphone?.remove();
+  });
+
+  beforeEach(async () => {
+    const { control } = fixture.standin;
+    control.reset();
+    control.setDeltaDelay(15);
+    control.setTranscript(TRANSCRIPT);
+    await context?.close();
+    context = await browser.browser.newContext({ viewport: { width: 1100, height: 700 } });
+    // Offline here: let the web fonts fail at once instead of waiting for name resolution.
+    await context.route(/fonts\.(googleapis|gstatic)\.com/, (route) => route.abort());
+  });
+
+  fixture.open = async (overrides = {}) => {
+    const page = await context!.newPage();
+    const { url, key } = fixture.standin;
+    const settings = JSON.stringify({ bridgeUrl: url, apiKey: key, wakeWord: false, ...overrides });
+    await page.addInitScript(prepare, { settings });
+    await page.goto(served.url);
+    await page.getByText('● CORE').waitFor();
+    return page;
+  };
+  return fixture;
+}
+
+// Generous: the machine is shared, and software WebGL competes for it.
+export const poll = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15_000, interval: 100 });
+
+export const shoot = (page: Page, name: string) => page.screenshot({ path: join(shots, `${name}.png`) });
+
+export const chatInput = (page: Page) => page.getByPlaceholder('You are talking to Kesto…');
+
+/** Opens the chat layer from the command bar and sends a text with Enter. */
+export async function type(page: Page, text: string) {
+  await page.getByText('Ask Kesto anything, or click a specialist orb…').click();
+  await chatInput(page).fill(text);
+  await chatInput(page).press('Enter');
+}
