@@ -17,6 +17,7 @@ struct ServeCase {
   const char* request;
   const char* key;
   const char* media_type;
+  friend void PrintTo(const ServeCase& c, std::ostream* os) { *os << c.request; }
 };
 
 class EmbeddedTable : public ::testing::TestWithParam<ServeCase> {};
@@ -27,7 +28,9 @@ TEST_P(EmbeddedTable, ServesTheBuiltFileDecompressed) {
   ASSERT_TRUE(served);
   EXPECT_EQ(served->key, GetParam().key);
   EXPECT_EQ(served->media_type, GetParam().media_type);
-  EXPECT_EQ(served->body, read_dist(GetParam().key));
+  const std::string built = read_dist(GetParam().key);
+  EXPECT_EQ(served->body.size(), built.size());
+  EXPECT_TRUE(served->body == built) << "the embedded file differs from the built one";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,6 +10,7 @@ struct LineCase {
   std::string line;
   std::optional<std::string> event;  // empty: the line is ignored
   Json payload;
+  friend void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 };
 
 Json progress(int percent, const std::string& message) { return to_json(Progress{static_cast<std::uint8_t>(percent), message}); }

@@ -37,6 +37,7 @@ struct ReadCase {
   const char* name;
   std::string output;
   Lines lines;
+  friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LineSplitting : public ::testing::TestWithParam<ReadCase> {};

@@ -16,6 +16,7 @@ std::string resolve(std::string_view path) {
 struct PathCase {
   const char* request;
   const char* key;
+  friend void PrintTo(const PathCase& c, std::ostream* os) { *os << c.request; }
 };
 
 class RequestPath : public ::testing::TestWithParam<PathCase> {};

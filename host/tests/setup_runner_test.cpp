@@ -43,6 +43,7 @@ struct RunCase {
   const char* name;
   std::string script;
   std::vector<RecordedEvent> events;
+  friend void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Runner : public ::testing::TestWithParam<RunCase> {};

@@ -38,6 +38,7 @@ struct StateCase {
   const char* name;
   std::vector<std::pair<fs::path, Entry>> entries;
   const char* state;
+  friend void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SetupStateIn : public ::testing::TestWithParam<StateCase> {};
