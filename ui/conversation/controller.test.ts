@@ -297,6 +297,20 @@ describe('sendMessage', () => {
     conversation.dispose();
   });
 
+  it('keeps an approval that arrived while the previous answer was on its way', async () => {
+    const answered = deferred<void>();
+    const { conversation, runs } = await connected({ sendApproval: () => answered.promise });
+    void conversation.sendMessage('mail Ann');
+    runs[0].handlers.onApproval(approval);
+    const answering = conversation.answerApproval('once');
+    const next = { ...approval, description: 'And delete the draft?' };
+    runs[0].handlers.onApproval(next);
+    answered.resolve();
+    await answering;
+    expect(conversation.snapshot().pendingApproval).toBe(next);
+    conversation.dispose();
+  });
+
   it('keeps the approval and reports when answering fails', async () => {
     const { conversation, runs } = await connected({
       sendApproval: async () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { keyCommand, type KeyPress } from './keys';
+import { isTypingTarget, keyCommand, type KeyPress } from './keys';
 import { createMainView, isWorldBare } from './viewState';
 
 function view(detailed = true) {
@@ -97,5 +97,24 @@ describe('keys', () => {
     ['Space released outside talk mode', 'up', press({ key: ' ', code: 'Space' }), false, false, null],
   ] as const)('%s', (_case, phase, key, talkMode, typing, command) => {
     expect(keyCommand(phase, key, talkMode, typing)).toBe(command);
+  });
+});
+
+describe('typing targets', () => {
+  const element = (html: string) => {
+    const holder = document.createElement('div');
+    holder.innerHTML = html;
+    document.body.append(holder);
+    return holder.firstElementChild;
+  };
+  it.each([
+    ['<input>', true],
+    ['<input type="search">', true],
+    ['<input type="checkbox">', false],
+    ['<textarea></textarea>', true],
+    ['<div contenteditable="true"></div>', true],
+    ['<button>Hold to talk</button>', false],
+  ])('%s: %s', (html, typing) => {
+    expect(isTypingTarget(element(html))).toBe(typing);
   });
 });
