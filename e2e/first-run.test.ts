@@ -8,6 +8,8 @@ import { startStandin, type Standin } from '../standin/server';
 import { launchBrowser, repoRoot, serveBuiltInterface, type LaunchedBrowser, type Served } from './harness';
 
 const shots = join(repoRoot, 'e2e/artifacts/first-run');
+// Generous: two page loads and eight screenshots of a software-WebGL page on a shared machine.
+const WALK_TIMEOUT_MS = 120_000;
 
 // Runs in the page before its scripts: a host whose installation is already in place.
 function installHost() {
@@ -26,6 +28,8 @@ let standin: Standin;
 beforeAll(async () => {
   mkdirSync(shots, { recursive: true });
   [browser, served, standin] = await Promise.all([launchBrowser(), serveBuiltInterface(), startStandin({ port: 0 })]);
+  // Offline here: the web fonts fail at once instead of holding every screenshot up.
+  await browser.context.route(/fonts\.(googleapis|gstatic)\.com/, (route) => route.abort());
 });
 
 afterAll(async () => {
@@ -77,8 +81,18 @@ it('connects from the first screen, walks onboarding and shows every settings ta
   await page.getByRole('button', { name: 'Settings' }).click();
   await page.getByRole('heading', { name: 'ACCOUNT' }).waitFor();
   await shoot(page, '6-settings-account');
+  const longRule = `terminal ${'git log --oneline --graph --decorate '.repeat(6)}*`;
+  standin.control.data.rules.push(longRule);
   await page.getByRole('button', { name: 'PERMISSIONS' }).click();
-  await page.getByText(standin.control.data.rules[0]).waitFor();
+  const chipText = page.locator('.settings-chip-text', { hasText: 'terminal git log' });
+  await chipText.waitFor();
+  expect(await chipText.textContent()).toBe(longRule);
+  expect(
+    await chipText.evaluate((chip) => ({
+      cut: chip.scrollWidth > chip.clientWidth && getComputedStyle(chip).textOverflow === 'ellipsis',
+      narrow: chip.clientWidth <= 340,
+    })),
+  ).toEqual({ cut: true, narrow: true });
   await shoot(page, '7-settings-permissions');
   await page.getByRole('button', { name: 'VOICE' }).click();
   await page.getByRole('heading', { name: 'VOICE & AUDIO' }).waitFor();
@@ -88,4 +102,4 @@ it('connects from the first screen, walks onboarding and shows every settings ta
   await page.getByText('● CORE').waitFor();
   expect(await page.getByRole('dialog').count()).toBe(0);
   await page.close();
-});
+}, WALK_TIMEOUT_MS);
