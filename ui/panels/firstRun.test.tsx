@@ -94,7 +94,7 @@ describe('connection sheet', () => {
     expect(storage.save).not.toHaveBeenCalled();
   });
 
-  it('Enter in a field saves the typed record and hides the sheet', () => {
+  it('submitting the form saves the typed record and hides the sheet', () => {
     const { storage } = showFirstRun();
     const key = screen.getByLabelText('API key');
     fireEvent.input(key, { target: { value: 'demo' } });

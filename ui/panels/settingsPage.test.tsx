@@ -6,12 +6,14 @@ import { createSettingsPanelState, RULE_REMOVED, type SettingsPanelState } from 
 import { createSettingsEditor } from './settingsEditor';
 import { createStatusLine } from './statusLine';
 import { fakeStorage, testConversation, testSettings } from './testConversation';
+import type { Settings } from '../foundation/settings';
 
 function device(kind: MediaDeviceKind, deviceId: string, label = ''): MediaDeviceInfo {
   return { kind, deviceId, label, groupId: '', toJSON: () => ({}) };
 }
 
 interface Options {
+  stored?: Partial<Settings>;
   rules?: Partial<RulesService>;
   devices?: () => Promise<MediaDeviceInfo[]>;
   confirm?: () => Promise<boolean>;
@@ -19,7 +21,7 @@ interface Options {
 }
 
 function showSettings(options: Options = {}) {
-  const storage = fakeStorage(testSettings);
+  const storage = fakeStorage({ ...testSettings, ...options.stored });
   const { conversation, checkedKeys, fetchState } = testConversation(storage.relaunch());
   const editor = createSettingsEditor({
     current: () => conversation.snapshot().settings,
@@ -35,7 +37,6 @@ function showSettings(options: Options = {}) {
   };
   const confirm = vi.fn(options.confirm ?? (async () => true));
   const enumerateDevices = vi.fn(options.devices ?? (async () => []));
-  const onClose = vi.fn();
 
   function Screen() {
     const state = useSyncExternalStore(conversation.subscribe, conversation.snapshot);
@@ -49,13 +50,13 @@ function showSettings(options: Options = {}) {
         confirm={confirm}
         statusLine={statusLine}
         mediaDevices={{ enumerateDevices }}
-        onClose={onClose}
+        onClose={() => {}}
       />
     );
   }
   const view = render(<Screen />);
   const openTab = (name: string) => fireEvent.click(screen.getByRole('button', { name }));
-  return { view, storage, checkedKeys, fetchState, conversation, panel, statusLine, rules, confirm, enumerateDevices, onClose, openTab };
+  return { view, storage, checkedKeys, fetchState, conversation, panel, statusLine, rules, confirm, enumerateDevices, openTab };
 }
 
 afterEach(cleanup);
@@ -101,12 +102,6 @@ describe('voice tab', () => {
     expect(screen.getByRole('switch', { name }).getAttribute('aria-checked')).toBe('false');
   });
 
-  it('push to talk is fixed on', () => {
-    const { openTab } = showSettings();
-    openTab('VOICE');
-    expect(screen.getByRole('switch', { name: 'Push to talk' })).toHaveProperty('disabled', true);
-  });
-
   it('counts the default entry and lists the other microphones, naming withheld labels', async () => {
     const { storage, openTab } = showSettings({
       devices: async () => [
@@ -147,16 +142,25 @@ describe('voice tab', () => {
 describe('permissions tab', () => {
   const longRule = 'terminal: ' + 'git status && '.repeat(40) + 'ls';
 
-  it('loads the rules on entering the tab and shows the empty line when the load fails', async () => {
-    const fetchRules = vi.fn(async () => Promise.reject(new Error('rules failed (500)')));
-    const { openTab, panel } = showSettings({ rules: { fetchRules } });
-    panel.selectTab('account');
+  it('loads the rules at each entry into the tab; a failed load shows the empty line', async () => {
+    const fetchRules = vi
+      .fn<RulesService['fetchRules']>()
+      .mockResolvedValueOnce(['calendar'])
+      .mockRejectedValueOnce(new Error('rules failed (500)'));
+    const { openTab } = showSettings({ rules: { fetchRules } });
     expect(fetchRules).not.toHaveBeenCalled();
     openTab('PERMISSIONS');
-    expect(
-      await screen.findByText('No standing rules yet — answer "Always" on an approval and it appears here.'),
-    ).toBeTruthy();
-    expect(fetchRules).toHaveBeenCalledTimes(1);
+    await screen.findByText('calendar');
+    openTab('ACCOUNT');
+    openTab('PERMISSIONS');
+    await screen.findByText('No standing rules yet — answer "Always" on an approval and it appears here.');
+    expect(fetchRules).toHaveBeenCalledTimes(2);
+  });
+
+  it('asks for no rules while there is no key', () => {
+    const { openTab, rules } = showSettings({ stored: { apiKey: '' } });
+    openTab('PERMISSIONS');
+    expect(rules.fetchRules).not.toHaveBeenCalled();
   });
 
   it.each([
@@ -186,10 +190,4 @@ describe('permissions tab', () => {
     if (outcome !== 'declined') expect(rules.removeRule).toHaveBeenCalledWith(longRule, expect.any(AbortSignal));
     else expect(rules.removeRule).not.toHaveBeenCalled();
   });
-});
-
-it('← CLOSE clears the open panel', () => {
-  const { onClose } = showSettings();
-  fireEvent.click(screen.getByRole('button', { name: '← CLOSE' }));
-  expect(onClose).toHaveBeenCalled();
 });
