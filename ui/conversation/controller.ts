@@ -54,11 +54,11 @@ export interface ConversationServices {
   openOnboarding(): void;
 }
 
-export const POLL_INTERVAL_MS = 300_000;
-export const ACTIVE_MARK_MS = 4000;
+const POLL_INTERVAL_MS = 300_000;
+const ACTIVE_MARK_MS = 4000;
 const NO_REPLY = '(no reply)';
 
-export function initialConversationState(settings: Settings): ConversationState {
+function initialConversationState(settings: Settings): ConversationState {
   return {
     settings,
     connection: { ok: false, detail: 'not connected' },

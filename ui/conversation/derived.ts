@@ -12,7 +12,7 @@ function lastChars(text: string, count: number): string {
 }
 
 /** The reply on screen: the one streaming, else the last finished one. */
-export function replyText({ liveReply, history }: Shown): string {
+function replyText({ liveReply, history }: Shown): string {
   if (liveReply) return liveReply;
   for (let i = history.length - 1; i >= 0; i--) {
     if (history[i].role === 'assistant') return history[i].content;

@@ -65,8 +65,8 @@ export interface WakeHandlerDeps {
   sleep(ms: number): Promise<void>;
 }
 
-export const SPEECH_WAIT_STEP_MS = 200;
-export const SPEECH_WAIT_LIMIT_MS = 60_000;
+const SPEECH_WAIT_STEP_MS = 200;
+const SPEECH_WAIT_LIMIT_MS = 60_000;
 
 /** Handles one wake at a time; the channel stays paused until the reply has been spoken. */
 export function createWakeHandler(deps: WakeHandlerDeps) {

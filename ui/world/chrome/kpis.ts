@@ -12,7 +12,7 @@ export interface KpiCell {
   target: { focus: string } | 'inbox';
 }
 
-export function unreadMail(state: BridgeState | null): number {
+function unreadMail(state: BridgeState | null): number {
   return (state?.mail ?? []).reduce((sum, account) => sum + (account.unread ?? 0), 0);
 }
 

@@ -11,7 +11,7 @@ export function waveStyle(state: KestoState) {
 }
 
 /** Height of the wave at x on a surface w × h, t seconds after the state began. */
-export function waveY(x: number, w: number, h: number, t: number, amplitude: number, speed: number): number {
+function waveY(x: number, w: number, h: number, t: number, amplitude: number, speed: number): number {
   const envelope = Math.exp(-(((x - w / 2) / (0.33 * w)) ** 2));
   return h / 2 + Math.sin(0.05 * x + speed * t) * Math.sin(0.013 * x + 2 * t) * h * amplitude * envelope;
 }

@@ -2,7 +2,7 @@
 import { cardTags, type Specialist } from '../catalog';
 import type { Automation } from '../../conversation/types';
 
-export const MEMBER_PLACES: ReadonlyArray<readonly [number, number]> = [
+const MEMBER_PLACES: ReadonlyArray<readonly [number, number]> = [
   [7, 44],
   [30, 58],
   [55, 44],

@@ -28,8 +28,8 @@ export interface ViewDeps {
   canOpen(id: string): boolean;
 }
 
-export const ZOOM_MIN = 0.6;
-export const ZOOM_MAX = 1.4;
+const ZOOM_MIN = 0.6;
+const ZOOM_MAX = 1.4;
 
 const clampZoom = (zoom: number) => Math.min(ZOOM_MAX, Math.max(ZOOM_MIN, Math.round(zoom * 10) / 10));
 
