@@ -76,13 +76,13 @@ export async function serveBuiltInterface(dir = join(repoRoot, 'ui/dist')): Prom
 }
 
 /** A Vite dev server rooted at the repository, for test pages under e2e/pages/ that import ui modules. */
-export async function serveModules(): Promise<Served> {
+export async function serveModules(options: { headers?: Record<string, string> } = {}): Promise<Served> {
   const vite = await createViteServer({
     root: repoRoot,
     configFile: false,
     logLevel: 'error',
     define: { __SUPPORT_EMAIL__: JSON.stringify('support@kesto.app') },
-    server: { host: '127.0.0.1', port: 0, hmr: false },
+    server: { host: '127.0.0.1', port: 0, hmr: false, headers: options.headers },
     optimizeDeps: { noDiscovery: true },
   });
   await vite.listen();

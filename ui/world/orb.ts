@@ -43,6 +43,16 @@ export interface OrbUniforms {
   uColorB: { value: Color };
 }
 
+// Number uniforms get a shape of their own: sharing one with the object-valued uniforms would
+// box every number written per frame into a fresh heap object.
+// The field is declared only, so it is never undefined first, which would box it as well.
+class NumberUniform {
+  declare value: number;
+  constructor(value: number) {
+    this.value = value;
+  }
+}
+
 export type Orb = Points<BufferGeometry, ShaderMaterial & { uniforms: OrbUniforms }>;
 
 /** Colours are written in sRGB; the shaders work in linear light. */
@@ -211,17 +221,17 @@ void main() {
 
 export function createOrbMaterial(options: Omit<OrbOptions, 'rows' | 'radius'>): Orb['material'] {
   const uniforms: OrbUniforms = {
-    uTime: { value: 0 },
-    uMT: { value: 0 },
+    uTime: new NumberUniform(0),
+    uMT: new NumberUniform(0),
     uPoke: { value: Array.from({ length: POKE_SLOTS }, () => new Vector4(0, 1, 0, INACTIVE_POKE_START)) },
     uPokeAmp: { value: new Array<number>(POKE_SLOTS).fill(0) },
-    uSize: { value: options.size },
-    uPR: { value: Math.min(globalThis.devicePixelRatio ?? 1, 2) },
-    uWobble: { value: 1 },
-    uBlur: { value: 0 },
-    uPulse: { value: 0 },
-    uLevel: { value: 0 },
-    uOpacity: { value: options.opacity },
+    uSize: new NumberUniform(options.size),
+    uPR: new NumberUniform(Math.min(globalThis.devicePixelRatio ?? 1, 2)),
+    uWobble: new NumberUniform(1),
+    uBlur: new NumberUniform(0),
+    uPulse: new NumberUniform(0),
+    uLevel: new NumberUniform(0),
+    uOpacity: new NumberUniform(options.opacity),
     uColorA: { value: options.colorA.clone() },
     uColorB: { value: options.colorB.clone() },
   };

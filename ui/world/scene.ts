@@ -101,6 +101,9 @@ export function buildWorld(
   renderer.setPixelRatio(Math.min(devicePixelRatio, 2));
   renderer.setSize(width, height);
   renderer.setClearColor(CLEAR_COLOUR, 1);
+  // Everything blends additively without depth writes, so drawing order cannot change the
+  // picture; skipping the sort saves a sort per frame.
+  renderer.sortObjects = false;
   canvas.style.display = 'block';
   container.prepend(canvas);
   canvas.addEventListener('webglcontextlost', onContextLost);
@@ -136,7 +139,13 @@ export function buildWorld(
 
     const lineEnd = new Float32BufferAttribute([0, 0, 0, base.x, base.y, base.z], 3);
     const lineGeometry = new BufferGeometry().setAttribute('position', lineEnd);
-    const lineMaterial = new LineBasicMaterial({ color: colorA, transparent: true, opacity: 0, blending: AdditiveBlending });
+    const lineMaterial = new LineBasicMaterial({
+      color: colorA,
+      transparent: true,
+      opacity: 0,
+      blending: AdditiveBlending,
+      depthWrite: false,
+    });
     const line = new Line(lineGeometry, lineMaterial);
     scene.add(line);
 

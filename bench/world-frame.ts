@@ -1,0 +1,114 @@
+// JavaScript time and heap allocation per frame of the world in Chromium (software WebGL), with
+// the built-in ten specialists and with 24. Time: each frame callback timed in the page, in a
+// cross-origin isolated page so the clock has microsecond resolution. Allocation: Chromium's
+// sampling heap profiler, counting objects that were collected again too.
+import type { Page } from 'playwright-core';
+import { launchBrowser, serveModules } from '../e2e/harness.ts';
+
+const FRAMES = 600;
+const WARM_UP_FRAMES = 60;
+const SAMPLING_BYTES = 64;
+
+interface FrameTimer {
+  /** Times the next `count` frame callbacks; resolves with their durations in milliseconds. */
+  record(count: number): Promise<number[]>;
+}
+
+// Installed before the page's scripts: times every frame callback without allocating itself.
+function installFrameTimer() {
+  const request = window.requestAnimationFrame.bind(window);
+  let pending: FrameRequestCallback | undefined;
+  let durations = new Float64Array(0);
+  let recorded = 0;
+  let finish: (() => void) | undefined;
+  const run = (now: number) => {
+    const callback = pending!;
+    pending = undefined;
+    const start = performance.now();
+    callback(now);
+    const took = performance.now() - start;
+    if (recorded < durations.length) {
+      durations[recorded++] = took;
+      if (recorded === durations.length) finish?.();
+    }
+  };
+  window.requestAnimationFrame = (callback) => {
+    pending = callback;
+    return request(run);
+  };
+  const timer: FrameTimer = {
+    record(count) {
+      durations = new Float64Array(count);
+      recorded = 0;
+      return new Promise((done) => (finish = () => done(Array.from(durations))));
+    },
+  };
+  (window as unknown as { frameTimer: FrameTimer }).frameTimer = timer;
+}
+
+interface ProfileNode {
+  callFrame: { functionName: string; url: string; lineNumber: number };
+  selfSize: number;
+  children: ProfileNode[];
+}
+
+function allocationsBySite(root: ProfileNode): Map<string, number> {
+  const sites = new Map<string, number>();
+  const visit = (node: ProfileNode) => {
+    if (node.selfSize > 0) {
+      const { functionName, url, lineNumber } = node.callFrame;
+      const site = `${functionName || '(anonymous)'} ${url.replace(/^.*?\/(ui|node_modules|e2e)\//, '$1/').replace(/\?.*$/, '')}:${lineNumber + 1}`;
+      sites.set(site, (sites.get(site) ?? 0) + node.selfSize);
+    }
+    node.children.forEach(visit);
+  };
+  visit(root);
+  return sites;
+}
+
+const percentile = (sorted: number[], p: number) => sorted[Math.min(sorted.length - 1, Math.ceil(p * sorted.length) - 1)];
+
+async function measure(page: Page, teamSize: number, url: string) {
+  await page.goto(`${url}/e2e/pages/world.html?team=${teamSize}`);
+  await page.waitForSelector('.world canvas');
+  const isolated = await page.evaluate(() => crossOriginIsolated);
+  const record = (count: number) => page.evaluate((n) => (window as unknown as { frameTimer: FrameTimer }).frameTimer.record(n), count);
+  await record(WARM_UP_FRAMES);
+
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('HeapProfiler.enable');
+  await cdp.send('HeapProfiler.collectGarbage');
+  await cdp.send('HeapProfiler.startSampling', {
+    samplingInterval: SAMPLING_BYTES,
+    includeObjectsCollectedByMajorGC: true,
+    includeObjectsCollectedByMinorGC: true,
+  });
+  const started = Date.now();
+  const durations = await record(FRAMES);
+  const seconds = (Date.now() - started) / 1000;
+  const { profile } = (await cdp.send('HeapProfiler.stopSampling')) as unknown as { profile: { head: ProfileNode } };
+  await cdp.detach();
+
+  const sorted = [...durations].sort((a, b) => a - b);
+  const sites = [...allocationsBySite(profile.head)].sort((a, b) => b[1] - a[1]);
+  const total = sites.reduce((sum, [, bytes]) => sum + bytes, 0);
+  console.log(`${teamSize} specialists, ${FRAMES} frames at ${(FRAMES / seconds).toFixed(1)} fps${isolated ? '' : ' (clock not isolated: 100 µs steps)'}`);
+  console.log(`  JS per frame: median ${sorted[Math.floor(sorted.length / 2)].toFixed(3)} ms, p99 ${percentile(sorted, 0.99).toFixed(3)} ms, max ${sorted.at(-1)!.toFixed(3)} ms`);
+  console.log(`  heap allocated: ${(total / FRAMES).toFixed(0)} bytes per frame (sampled every ${SAMPLING_BYTES} bytes)`);
+  for (const [site, bytes] of sites.slice(0, 5)) console.log(`    ${(bytes / FRAMES).toFixed(1).padStart(8)} B/frame  ${site}`);
+}
+
+const browser = await launchBrowser();
+const served = await serveModules({
+  headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' },
+});
+try {
+  // tsx keeps function names through a helper that the page does not have.
+  await browser.context.addInitScript({ content: `globalThis.__name ??= (f) => f; (${installFrameTimer})();` });
+  const page = await browser.context.newPage();
+  await page.setViewportSize({ width: 640, height: 400 });
+  for (const teamSize of (process.env.WORLD_BENCH_TEAMS ?? '10,24').split(',').map(Number)) await measure(page, teamSize, served.url);
+} finally {
+  await served.close();
+  await browser.close();
+}
