@@ -12,6 +12,26 @@
     for (const end = Date.now() + ms; Date.now() < end; await sleep(50)) if (predicate()) return true;
     return false;
   };
+  // A marked surface: a click on it stays a click; pressing and moving moves the window.
+  const checkDragRegion = async () => {
+    const region = document.createElement('div');
+    region.setAttribute('data-kesto-drag-region', '');
+    region.style.cssText = 'position:fixed;left:300px;top:200px;width:240px;height:160px;z-index:99999;background:#1d3b4a';
+    document.body.append(region);
+    let clicks = 0;
+    region.addEventListener('click', () => { clicks += 1; });
+    await frame();
+    await frame();
+    const x = Math.round(window.screenX + 420), y = Math.round(window.screenY + (window.outerHeight - window.innerHeight) + 280);
+    say(`click ${x} ${y}`);
+    check('click-reaches-page', await waitFor(() => clicks === 1, 10000), `clicks=${clicks}`);
+    const before = [window.screenX, window.screenY];
+    say(`drag ${x} ${y}`);
+    check('drag-moves-window', await waitFor(() => window.screenX !== before[0] || window.screenY !== before[1], 10000),
+      `${before} -> ${window.screenX},${window.screenY}`);
+    check('drag-is-no-click', clicks === 1, `clicks=${clicks}`);
+  };
+
   try {
     const host = window.kestoHost;
     check('host-object', typeof host?.invoke === 'function' && typeof host?.listen === 'function');
@@ -20,7 +40,7 @@
       check('state-installed', (await host.invoke('setup_state')) === 'installed');
       check('main-screen-at-once', await waitFor(() => !text().includes('One-time setup') && !text().includes('Looking around'), 5000), text().slice(0, 120));
       await snap('main-screen');
-      await sleep(1500);
+      await checkDragRegion();
       say('quit');
       return;
     }

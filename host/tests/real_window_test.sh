@@ -29,6 +29,12 @@ run_probe() {
     echo "$line" >>"$log"
     case "$line" in
       "probe snap "*) sleep 0.5; import -window root "$shots/${line#probe snap }.png" ;;
+      "probe click "*) read -r x y <<<"${line#probe click }"; xdotool mousemove "$x" "$y" click 1 ;;
+      "probe drag "*)
+        read -r x y <<<"${line#probe drag }"
+        xdotool mousemove "$x" "$y" mousedown 1
+        for step in 1 2 3 4 5 6; do xdotool mousemove "$((x + 12 * step))" "$((y + 8 * step))"; sleep 0.05; done
+        xdotool mouseup 1 ;;
       "probe not-ok "*) echo "FAIL [$label] ${line#probe not-ok }"; failures=$((failures + 1)) ;;
     esac
   done < <(timeout 90 "$probe" 2>>"$log")
@@ -42,7 +48,8 @@ run_probe() {
 
 run_probe first-start host-object state-missing unknown-command-rejected setup-screen-ready install-button \
   setup-done-event progress-events done-payload screen-shows-done screen-shows-percent state-after
-run_probe second-start host-object state-installed main-screen-at-once
+run_probe second-start host-object state-installed main-screen-at-once click-reaches-page drag-moves-window \
+  drag-is-no-click
 
 # The release build reads nothing of the above; it must open its window and paint the page
 # (many colours in the middle of the screen rather than an empty frame).

@@ -68,10 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"last_line_without_line_feed", "printf 'DONE|No newline'\n", {done("No newline")}},
         RunCase{"stderr_flood_does_not_stall",
                 "head -c 20000000 /dev/zero | tr '\\0' x >&2\necho 'DONE|Still here'\n", {done("Still here")}},
-        // Reading stops at the bad line; the script then dies writing into the closed pipe.
+        // Reading stops at the bad line; the script, writing on, then dies on the closed pipe.
         RunCase{"invalid_utf8_stops_reading",
-                "echo 'STEP|1|a'\nprintf 'bad \\377\\n'\necho 'DONE|unseen'\nsleep 0.2\n"
-                "for i in $(seq 1000); do echo 'more output to fill the pipe'; done\n",
+                "echo 'STEP|1|a'\nprintf 'bad \\377\\n'\nwhile :; do echo 'DONE|unseen'; done\n",
                 {progress(1, "a"), failed(kStoppedEarly)}}),
     [](const ::testing::TestParamInfo<RunCase>& case_info) { return case_info.param.name; });
 
