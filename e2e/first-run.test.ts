@@ -28,8 +28,6 @@ let standin: Standin;
 beforeAll(async () => {
   mkdirSync(shots, { recursive: true });
   [browser, served, standin] = await Promise.all([launchBrowser(), serveBuiltInterface(), startStandin({ port: 0 })]);
-  // Offline here: the web fonts fail at once instead of holding every screenshot up.
-  await browser.context.route(/fonts\.(googleapis|gstatic)\.com/, (route) => route.abort());
 });
 
 afterAll(async () => {

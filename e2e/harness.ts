@@ -39,6 +39,9 @@ export async function launchBrowser(options: BrowserOptions = {}): Promise<Launc
   if (options.fakeAudioCapture) args.push(`--use-file-for-fake-audio-capture=${options.fakeAudioCapture}`);
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
   const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
+  // The page links web fonts that cannot be fetched here; a refused request falls back at once
+  // where a hanging one would stall every screenshot.
+  await context.route(/fonts\.(googleapis|gstatic)\.com/, (route) => route.abort());
   return {
     browser,
     context,
