@@ -5,7 +5,7 @@ import { createServer as createHttpServer, type Server } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium, type Browser, type BrowserContext } from 'playwright-core';
+import { chromium, type Browser, type BrowserContext, type BrowserContextOptions } from 'playwright-core';
 import { createServer as createViteServer } from 'vite';
 
 export const repoRoot = resolve(fileURLToPath(new URL('..', import.meta.url)));
@@ -17,7 +17,10 @@ export interface BrowserOptions {
 
 export interface LaunchedBrowser {
   browser: Browser;
+  /** A first context, made by `newContext`. */
   context: BrowserContext;
+  /** A fresh context of the window's size in which the unreachable web fonts fail at once. */
+  newContext(options?: BrowserContextOptions): Promise<BrowserContext>;
   close(): Promise<void>;
 }
 
@@ -38,13 +41,17 @@ export async function launchBrowser(options: BrowserOptions = {}): Promise<Launc
   ];
   if (options.fakeAudioCapture) args.push(`--use-file-for-fake-audio-capture=${options.fakeAudioCapture}`);
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
-  const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
-  // The page links web fonts that cannot be fetched here; a refused request falls back at once
-  // where a hanging one would stall every screenshot.
-  await context.route(/fonts\.(googleapis|gstatic)\.com/, (route) => route.abort());
+  const newContext = async (contextOptions: BrowserContextOptions = {}) => {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 820 }, ...contextOptions });
+    // The page links web fonts that cannot be fetched here; a refused request falls back at once
+    // where a hanging one would stall every screenshot.
+    await context.route(/fonts\.(googleapis|gstatic)\.com/, (route) => route.abort());
+    return context;
+  };
   return {
     browser,
-    context,
+    context: await newContext(),
+    newContext,
     close: () => browser.close(),
   };
 }

@@ -57,9 +57,7 @@ export function useMainScreen(): MainScreenFixture {
     control.setDeltaDelay(15);
     control.setTranscript(TRANSCRIPT);
     await context?.close();
-    context = await browser.browser.newContext({ viewport: { width: 1100, height: 700 } });
-    // Offline here: let the web fonts fail at once instead of waiting for name resolution.
-    await context.route(/fonts\.(googleapis|gstatic)\.com/, (route) => route.abort());
+    context = await browser.newContext({ viewport: { width: 1100, height: 700 } });
   });
 
   fixture.open = async (overrides = {}) => {
