@@ -6,8 +6,8 @@ import { afterAll, beforeAll, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { launchBrowser, repoRoot, serveModules, type LaunchedBrowser, type Served } from './harness';
 
-const WIDTH = 900;
-const HEIGHT = 560;
+const WIDTH = 720;
+const HEIGHT = 450;
 const artifacts = join(repoRoot, 'e2e/artifacts');
 
 let browser: LaunchedBrowser;
@@ -69,16 +69,32 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
+  await shared?.close();
   await served?.close();
   await browser?.close();
 });
 
-async function openWorld(query = '') {
+async function openWorld() {
   page = await browser.context.newPage();
   await page.setViewportSize({ width: WIDTH, height: HEIGHT });
-  await page.goto(`${served.url}/e2e/pages/world.html${query}`);
+  await page.goto(`${served.url}/e2e/pages/world.html`);
   await page.waitForSelector('.world canvas');
   await waitFrames(3);
+}
+
+// Loading a page costs seconds of software rendering; tests that leave the world running share one.
+let shared: Page | undefined;
+async function sharedWorld() {
+  if (!shared) {
+    await openWorld();
+    shared = page;
+  }
+  page = shared;
+  await page.evaluate(() => {
+    window.worldPage.set({ kestoState: 'idle', detailed: true });
+    window.worldPage.focusCalls.length = 0;
+  });
+  await waitFrames(2);
 }
 
 function waitFrames(count: number) {
@@ -101,7 +117,7 @@ async function centreOfScreenshot(png: Buffer) {
     const canvas = new OffscreenCanvas(image.width, image.height);
     const context = canvas.getContext('2d')!;
     context.drawImage(image, 0, 0);
-    const size = 160;
+    const size = 120;
     const pixels = context.getImageData(image.width / 2 - size / 2, image.height / 2 - size / 2, size, size).data;
     let lit = 0;
     const sum = [0, 0, 0];
@@ -123,7 +139,7 @@ async function labelBox(name: string) {
 const focusCalls = () => page.evaluate(() => window.worldPage.focusCalls.splice(0));
 
 it('draws the orb and the ten labels, in every assistant state', async () => {
-  await openWorld();
+  await sharedWorld();
   const labels = page.locator('.wlabel');
   await expect.poll(() => labels.count()).toBe(10);
   const opacities = await labels.evaluateAll((all) => all.map((label) => Number(getComputedStyle(label).opacity)));
@@ -143,11 +159,10 @@ it('draws the orb and the ten labels, in every assistant state', async () => {
     if (state === 'offline') expect(g - r, state).toBeLessThan(idleGreen - 15);
     else expect(g, state).toBeGreaterThan(r);
   }
-  await page.close();
 });
 
 it('reads the voice level every frame, except while thinking', async () => {
-  await openWorld();
+  await sharedWorld();
   const calls = () => page.evaluate(() => window.worldPage.levelCalls);
   const before = await calls();
   await waitFrames(5);
@@ -157,15 +172,15 @@ it('reads the voice level every frame, except while thinking', async () => {
   const thinking = await calls();
   await waitFrames(5);
   expect(await calls()).toBe(thinking);
-  await page.close();
 });
 
 it('opens a specialist on a quick click and closes on a click into empty space, ignoring long presses', async () => {
-  await openWorld();
+  await sharedWorld();
   const finance = await labelBox('Finance');
-  // The label hangs 1.35 units below its orb's centre: about 78 px at this depth and size.
+  // The label hangs 1.35 units below its orb's centre; Finance floats 14 units from the camera.
+  const pixelsPerUnit = HEIGHT / 2 / (14 * Math.tan((19 * Math.PI) / 180));
   const orbX = finance.x + finance.width / 2;
-  const orbY = finance.y + finance.height / 2 - 78;
+  const orbY = finance.y + finance.height / 2 - 1.35 * pixelsPerUnit;
   await page.mouse.click(orbX, orbY);
   expect(await focusCalls()).toEqual(['financien']);
 
@@ -182,18 +197,16 @@ it('opens a specialist on a quick click and closes on a click into empty space, 
   const label = await labelBox('Ops · Tandeo');
   await page.mouse.click(label.x + label.width / 2, label.y + label.height / 2);
   expect((await focusCalls()).at(-1)).toBe('ops-tandeo');
-  await page.close();
 });
 
 it('keeps the labels out of reach in simple view', async () => {
-  await openWorld();
+  await sharedWorld();
   await page.evaluate(() => window.worldPage.set({ detailed: false }));
   await waitFrames(2);
   await expect.poll(() => page.locator('.wlabels').evaluate((layer) => getComputedStyle(layer).opacity)).toBe('0');
   const label = await labelBox('Finance');
   await page.mouse.click(label.x + label.width / 2, label.y + label.height / 2);
   expect(await focusCalls()).not.toContain('financien');
-  await page.close();
 });
 
 it('builds the world again when the GPU context stays lost for four seconds', async () => {

@@ -1,6 +1,6 @@
 // One built world: renderer, camera, the assistant's orb, the specialists' orbs with their pick
-// spheres, lines and labels, the pointer handling and the frame loop. Building either succeeds
-// whole or throws; disposing releases everything it created.
+// spheres, lines and labels, the pointer handling and the frame loop. Building throws before it
+// creates anything when there is no room or no GPU; disposing releases everything it created.
 import {
   AdditiveBlending,
   BufferGeometry,
