@@ -12,7 +12,8 @@ struct Identity {
   std::string product_name;
   std::string version;
   std::string bundle_identifier;
-  std::vector<std::string> icons;
+  std::vector<std::string> icons;  // relative to the resource folder
+  std::string window_icon;         // the one of them this platform shows for the window
 };
 
 enum class Theme { dark, light };

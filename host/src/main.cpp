@@ -1,5 +1,7 @@
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "app_context.h"
 #include "commands.h"

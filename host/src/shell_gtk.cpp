@@ -27,7 +27,7 @@ using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 struct GFreeDeleter {
   void operator()(gpointer memory) const { g_free(memory); }
 };
-using GString_ = std::unique_ptr<gchar, GFreeDeleter>;
+using OwnedText = std::unique_ptr<gchar, GFreeDeleter>;
 
 std::string to_json_text(const Json& value) {
   return value.dump(-1, ' ', true, Json::error_handler_t::replace);
@@ -96,8 +96,8 @@ private:
   WebKitWebView* create_web_view(const AppContext& context) {
     GObjectPtr<WebKitWebsiteDataManager> data_manager(nullptr);
     if (context.window.persistent_web_data) {
-      const GString_ data_dir(g_build_filename(g_get_user_data_dir(), "kesto", nullptr));
-      const GString_ cache_dir(g_build_filename(g_get_user_cache_dir(), "kesto", nullptr));
+      const OwnedText data_dir(g_build_filename(g_get_user_data_dir(), "kesto", nullptr));
+      const OwnedText cache_dir(g_build_filename(g_get_user_cache_dir(), "kesto", nullptr));
       data_manager.reset(webkit_website_data_manager_new("base-data-directory", data_dir.get(),
                                                          "base-cache-directory", cache_dir.get(), nullptr));
     } else {
@@ -183,8 +183,11 @@ private:
 
   static void set_icon(GtkWindow* window, const AppContext& context) {
     const PathOrError resources = resource_folder();
-    if (const auto* folder = std::get_if<std::filesystem::path>(&resources))
-      gtk_window_set_icon_from_file(window, (*folder / context.identity.icons[1]).c_str(), nullptr);
+    const auto* folder = std::get_if<std::filesystem::path>(&resources);
+    if (!folder) return;
+    GError* error = nullptr;  // a missing icon leaves the default one, without a warning
+    if (!gtk_window_set_icon_from_file(window, (*folder / context.identity.window_icon).c_str(), &error))
+      g_error_free(error);
   }
 
   static void serve_asset(WebKitURISchemeRequest* request, gpointer self) {
@@ -220,7 +223,7 @@ private:
   // The page receives {"ok": result} or {"error": text}; the bridge script settles its promise so.
   std::string answer_call(JSCValue* message) const {
     Json answer = Json::object();
-    const GString_ text(jsc_value_to_string(message));
+    const OwnedText text(jsc_value_to_string(message));
     const Json call = Json::parse(text ? text.get() : "", nullptr, false);
     const std::string name = call.is_object() && call.value("name", Json()).is_string() ? call["name"].get<std::string>() : "";
     const Json args = call.is_object() && call.contains("args") ? call["args"] : Json::object();
@@ -271,7 +274,7 @@ private:
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const GString_ scheme(g_uri_parse_scheme(uri));
+    const OwnedText scheme(g_uri_parse_scheme(uri));
     const std::string_view scheme_name = scheme ? scheme.get() : "";
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (scheme_name == kScheme || scheme_name == "about"))
       return FALSE;

@@ -8,8 +8,9 @@
 namespace kesto {
 namespace {
 
-std::string read_dist(const std::string& key) {
-  std::ifstream in(std::string(KESTO_UI_DIST) + "/" + key, std::ios::binary);
+// The interface files as they were when the build embedded them.
+std::string read_built(const std::string& key) {
+  std::ifstream in(std::string(KESTO_EMBEDDED_SNAPSHOT) + "/" + key, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -28,7 +29,7 @@ TEST_P(EmbeddedTable, ServesTheBuiltFileDecompressed) {
   ASSERT_TRUE(served);
   EXPECT_EQ(served->key, GetParam().key);
   EXPECT_EQ(served->media_type, GetParam().media_type);
-  const std::string built = read_dist(GetParam().key);
+  const std::string built = read_built(GetParam().key);
   EXPECT_EQ(served->body.size(), built.size());
   EXPECT_TRUE(served->body == built) << "the embedded file differs from the built one";
 }
