@@ -6,6 +6,7 @@ import type { Page } from 'playwright-core';
 import { launchBrowser, serveModules } from '../e2e/harness.ts';
 
 const FRAMES = 600;
+const PROFILED_FRAMES = 300;
 const WARM_UP_FRAMES = 60;
 const SAMPLING_BYTES = 64;
 
@@ -66,6 +67,35 @@ function allocationsBySite(root: ProfileNode): Map<string, number> {
   return sites;
 }
 
+interface CpuProfile {
+  nodes: { id: number; callFrame: { functionName: string; url: string }; children?: number[] }[];
+  samples: number[];
+  startTime: number;
+  endTime: number;
+}
+
+/** Milliseconds of sampled CPU time per frame inside functions of the given names, by name. */
+function cpuTimeIn(profile: CpuProfile, frames: number, names: Record<string, RegExp>): Record<string, number> {
+  const byId = new Map(profile.nodes.map((node) => [node.id, node]));
+  const hits = new Map<number, number>();
+  for (const id of profile.samples) hits.set(id, (hits.get(id) ?? 0) + 1);
+  const subtree = (id: number): number =>
+    (hits.get(id) ?? 0) + (byId.get(id)!.children ?? []).reduce((sum, child) => sum + subtree(child), 0);
+  const msPerSample = (profile.endTime - profile.startTime) / 1000 / profile.samples.length;
+  const totals: Record<string, number> = Object.fromEntries(Object.keys(names).map((label) => [label, 0]));
+  const visit = (id: number, inside: Set<string>) => {
+    const { callFrame, children } = byId.get(id)!;
+    const label = Object.keys(names).find((key) => names[key].test(`${callFrame.functionName} ${callFrame.url}`));
+    // Count each labelled subtree once, not again for its own recursion.
+    if (label && !inside.has(label)) totals[label] += subtree(id);
+    const next = label ? new Set([...inside, label]) : inside;
+    for (const child of children ?? []) visit(child, next);
+  };
+  visit(profile.nodes[0].id, new Set());
+  for (const label of Object.keys(totals)) totals[label] = (totals[label] * msPerSample) / frames;
+  return totals;
+}
+
 const percentile = (sorted: number[], p: number) => sorted[Math.min(sorted.length - 1, Math.ceil(p * sorted.length) - 1)];
 
 async function measure(page: Page, teamSize: number, url: string) {
@@ -89,11 +119,29 @@ async function measure(page: Page, teamSize: number, url: string) {
   const { profile } = (await cdp.send('HeapProfiler.stopSampling')) as unknown as { profile: { head: ProfileNode } };
   await cdp.detach();
 
+  // A second pass under the CPU profiler: where the frame's time goes, in sampled CPU time
+  // rather than wall time, which other processes on the machine stretch.
+  const profiler = await page.context().newCDPSession(page);
+  await profiler.send('Profiler.enable');
+  await profiler.send('Profiler.setSamplingInterval', { interval: 100 });
+  await profiler.send('Profiler.start');
+  await record(PROFILED_FRAMES);
+  const { profile: cpu } = (await profiler.send('Profiler.stop')) as unknown as { profile: CpuProfile };
+  await profiler.detach();
+  const cpuTimes = cpuTimeIn(cpu, PROFILED_FRAMES, {
+    frame: /^frame .*\/scene\.ts/,
+    render: /^WebGLRenderer\.render /,
+    labels: /^place .*labelPlacer/,
+  });
+
   const sorted = [...durations].sort((a, b) => a - b);
   const sites = [...allocationsBySite(profile.head)].sort((a, b) => b[1] - a[1]);
   const total = sites.reduce((sum, [, bytes]) => sum + bytes, 0);
   console.log(`${teamSize} specialists, ${FRAMES} frames at ${(FRAMES / seconds).toFixed(1)} fps${isolated ? '' : ' (clock not isolated: 100 µs steps)'}`);
   console.log(`  JS per frame: median ${sorted[Math.floor(sorted.length / 2)].toFixed(3)} ms, p99 ${percentile(sorted, 0.99).toFixed(3)} ms, max ${sorted.at(-1)!.toFixed(3)} ms`);
+  console.log(
+    `  CPU per frame (sampled, ${PROFILED_FRAMES} frames): frame ${cpuTimes.frame.toFixed(3)} ms, of it three.js render ${cpuTimes.render.toFixed(3)} ms and labels ${cpuTimes.labels.toFixed(3)} ms`,
+  );
   console.log(`  heap allocated: ${(total / FRAMES).toFixed(0)} bytes per frame (sampled every ${SAMPLING_BYTES} bytes)`);
   for (const [site, bytes] of sites.slice(0, 5)) console.log(`    ${(bytes / FRAMES).toFixed(1).padStart(8)} B/frame  ${site}`);
 }
