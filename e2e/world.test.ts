@@ -209,6 +209,14 @@ it('keeps the labels out of reach in simple view', async () => {
   expect(await focusCalls()).not.toContain('financien');
 });
 
+it('follows the size of its container', async () => {
+  await sharedWorld();
+  await page.setViewportSize({ width: 600, height: 380 });
+  await expect.poll(() => page.locator('canvas').evaluate((canvas: HTMLCanvasElement) => [canvas.width, canvas.height])).toEqual([600, 380]);
+  await page.setViewportSize({ width: WIDTH, height: HEIGHT });
+  await expect.poll(() => page.locator('canvas').evaluate((canvas: HTMLCanvasElement) => [canvas.width, canvas.height])).toEqual([WIDTH, HEIGHT]);
+});
+
 it('builds the world again when the GPU context stays lost for four seconds', async () => {
   await openWorld();
   await page.evaluate(() => {
