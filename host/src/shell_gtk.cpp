@@ -156,7 +156,7 @@ private:
       return window;
     }
     // No title bar of its own: the page fills the window and the window buttons float over its
-    // top-right corner, where this platform puts them.
+    // top-left corner, which the page keeps free for them.
     GtkWidget* no_title_bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_widget_set_no_show_all(no_title_bar, TRUE);
     gtk_window_set_titlebar(GTK_WINDOW(window), no_title_bar);
@@ -164,8 +164,8 @@ private:
     gtk_container_add(GTK_CONTAINER(overlay), view);
     GtkWidget* buttons = gtk_header_bar_new();
     gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(buttons), TRUE);
-    gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(buttons), ":minimize,maximize,close");
-    gtk_widget_set_halign(buttons, GTK_ALIGN_END);
+    gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(buttons), "close,minimize,maximize:");
+    gtk_widget_set_halign(buttons, GTK_ALIGN_START);
     gtk_widget_set_valign(buttons, GTK_ALIGN_START);
     gtk_style_context_add_class(gtk_widget_get_style_context(buttons), "kesto-window-buttons");
     GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());

@@ -40,6 +40,7 @@
       check('state-installed', (await host.invoke('setup_state')) === 'installed');
       check('main-screen-at-once', await waitFor(() => !text().includes('One-time setup') && !text().includes('Looking around'), 5000), text().slice(0, 120));
       await snap('main-screen');
+      await sleep(1500);
       await checkDragRegion();
       say('quit');
       return;
