@@ -105,7 +105,7 @@ export function buildWorld(
   // picture; skipping the sort saves a sort per frame.
   renderer.sortObjects = false;
   canvas.style.display = 'block';
-  container.prepend(canvas);
+  container.append(canvas);
   canvas.addEventListener('webglcontextlost', onContextLost);
 
   const scene = new Scene();
@@ -127,13 +127,14 @@ export function buildWorld(
   const members = specialists.map((specialist, index): SpecialistInWorld => {
     const dim = specialist.dim === true;
     const [colorA, colorB] = orbColours(specialist);
-    const orb = createOrb({ ...(dim ? DIM_ORB : SPECIALIST_ORB), colorA, colorB });
+    const shape = dim ? DIM_ORB : SPECIALIST_ORB;
+    const orb = createOrb({ ...shape, colorA, colorB });
     const base = new Vector3(...specialistPlace(index, dim));
     orb.position.copy(base);
     orb.rotation.set(Math.random(), Math.random() * 3, Math.random());
     scene.add(orb);
 
-    const pick = new Mesh(new SphereGeometry(1.3 * (dim ? DIM_ORB : SPECIALIST_ORB).radius, 8, 8), new MeshBasicMaterial());
+    const pick = new Mesh(new SphereGeometry(1.3 * shape.radius, 8, 8), new MeshBasicMaterial());
     pick.userData.id = specialist.id;
     pick.position.copy(base);
 
