@@ -41,12 +41,15 @@ std::string_view page_bridge_script() {
   Object.defineProperty(window, '__kestoHostDispatch', { value: dispatch });
 
   // A press on a drag region moves the window only once the pointer travels, so that a plain
-  // click on the same surface still reaches the page.
+  // click on the same surface still reaches the page. A region covers what lies inside it (the
+  // world's canvas fills the marked main screen), except controls, where a drag selects text.
   const dragThreshold = 4;
+  const controls = 'input, textarea, select, button, a, [contenteditable]';
+  const startsDrag = (target) => target instanceof Element
+    && target.closest('[data-kesto-drag-region]') !== null && target.closest(controls) === null;
   let pressed = null;
   window.addEventListener('mousedown', (e) => {
-    pressed = e.button === 0 && e.target instanceof Element && e.target.hasAttribute('data-kesto-drag-region')
-      ? { x: e.screenX, y: e.screenY } : null;
+    pressed = e.button === 0 && startsDrag(e.target) ? { x: e.screenX, y: e.screenY } : null;
   }, true);
   window.addEventListener('mousemove', (e) => {
     if (!pressed || (e.buttons & 1) === 0) { pressed = null; return; }

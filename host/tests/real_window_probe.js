@@ -12,11 +12,15 @@
     for (const end = Date.now() + ms; Date.now() < end; await sleep(50)) if (predicate()) return true;
     return false;
   };
-  // A marked surface: a click on it stays a click; pressing and moving moves the window.
+  // A marked surface: a click on it stays a click; pressing and moving moves the window. The press
+  // lands on a child that covers the region, as the world's canvas covers the main screen.
   const checkDragRegion = async () => {
     const region = document.createElement('div');
     region.setAttribute('data-kesto-drag-region', '');
     region.style.cssText = 'position:fixed;left:300px;top:200px;width:240px;height:160px;z-index:99999;background:#1d3b4a';
+    const cover = document.createElement('canvas');
+    cover.style.cssText = 'display:block;width:100%;height:100%';
+    region.append(cover);
     document.body.append(region);
     let clicks = 0;
     region.addEventListener('click', () => { clicks += 1; });
