@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev
   nodejs npm
-  xvfb xauth x11-utils xdotool imagemagick webkit2gtk-driver procps
+  xvfb xauth xdotool imagemagick procps
   chromium espeak-ng sox fonts-dejavu-core
 )
 

@@ -1,5 +1,5 @@
-// Any bytes as one line of setup output: valid lines must give a well-formed event, and the
-// reader must split any stream without losing or inventing bytes.
+// Any bytes as one line of setup output: trimming keeps the text valid UTF-8, and a line that
+// gives an event gives a well-formed one that serialises.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>

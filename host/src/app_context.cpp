@@ -2,13 +2,6 @@
 
 #include <stdexcept>
 
-#ifndef KESTO_BUNDLE_IDENTIFIER
-#define KESTO_BUNDLE_IDENTIFIER "app.kesto.app"
-#endif
-#ifndef KESTO_VERSION
-#define KESTO_VERSION "0.3.0"
-#endif
-
 namespace kesto {
 
 AppContext build_app_context(std::span<const EmbeddedAsset> assets) {

@@ -1,7 +1,6 @@
 #pragma once
-#include <array>
+#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "asset_table.h"

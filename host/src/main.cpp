@@ -20,6 +20,8 @@ int main() {
       context.emplace(build_app_context(embedded_assets()));
     } catch (const std::exception& error) {
       fatal_exit(std::string("the generated application context failed during its creation: ") + error.what());
+    } catch (...) {
+      fatal_exit("the generated application context failed during its creation");
     }
   });
 

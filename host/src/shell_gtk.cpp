@@ -46,8 +46,11 @@ public:
     }
   }
 
-  void attach(WebKitWebView* view) { view_ = view; }
-  void detach() { view_ = nullptr; }
+  // Deliveries still queued when the window goes find no view instead of a destroyed one.
+  void attach(WebKitWebView* view) {
+    view_ = view;
+    g_signal_connect_swapped(view, "destroy", G_CALLBACK(+[](GtkEventSink* sink) { sink->view_ = nullptr; }), this);
+  }
 
 private:
   struct Delivery {
@@ -89,7 +92,6 @@ public:
     gtk_widget_show_all(window);
     gtk_window_present(window_);
     gtk_main();
-    events_->detach();
   }
 
 private:

@@ -13,8 +13,13 @@ if [ -z "${KESTO_INSIDE_XVFB:-}" ]; then
 fi
 
 mkdir -p "$shots"
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+home=$(mktemp -d) fresh=$(mktemp -d) pid=""
+# Whatever ends the script also ends the release window it started.
+cleanup() {
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  rm -rf "$home" "$fresh"
+}
+trap cleanup EXIT
 unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME
 export HOME=$home KESTO_PROBE_SCRIPT="$here/real_window_probe.js"
 
@@ -53,7 +58,6 @@ run_probe second-start host-object state-installed main-screen-at-once click-rea
 
 # The release build reads nothing of the above; it must open its window and paint the page
 # (many colours in the middle of the screen rather than an empty frame).
-fresh=$(mktemp -d)
 HOME=$fresh "$release" >/dev/null 2>&1 &
 pid=$!
 painted=0
@@ -64,15 +68,11 @@ for _ in $(seq 40); do
   colours=$(convert "$shots/release-window.png" -gravity center -crop 400x300+0+0 -format %k info:)
   if [ "$colours" -gt 16 ]; then painted=1; break; fi
 done
-if kill -0 "$pid" 2>/dev/null; then
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
-else
+if ! kill -0 "$pid" 2>/dev/null; then
   echo "FAIL [release] the window exited early"
   failures=$((failures + 1))
 fi
 [ "$painted" -eq 1 ] || { echo "FAIL [release] the page was not painted"; failures=$((failures + 1)); }
-rm -rf "$fresh"
 
 echo "screenshots: $shots"
 [ "$failures" -eq 0 ]

@@ -44,7 +44,7 @@ TEST(BundledSetup, InstallsWithRisingProgress) {
     last = event.second["percent"].get<int>();
   }
   EXPECT_EQ(last, 100);
-  EXPECT_TRUE(fs::status(home.path() / ".local/bin/hermes").permissions() != fs::perms::none);
+  EXPECT_NE(fs::status(home.path() / ".local/bin/hermes").permissions() & fs::perms::owner_exec, fs::perms::none);
 }
 
 TEST(BundledSetup, RunsAgainOverACompleteInstall) {
