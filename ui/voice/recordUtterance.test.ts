@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { OpenRecording } from './capture';
 import { recordUtterance, type Utterance, type UtteranceOptions } from './recordUtterance';
 import { chunksOf, fakeMicrophone } from './test/fakeRecording';
 
@@ -83,13 +84,25 @@ describe('recordUtterance', () => {
     expect(recording.released).toBe(true);
   });
 
-  it('stops at once and releases the microphone when aborted', async () => {
+  it.each([
+    ['while recording', 'later', ['start', 'release']],
+    ['while the microphone opens', 'during open', ['release']],
+  ] as const)('stops at once and releases the microphone when aborted %s', async (_case, when, steps) => {
     const controller = new AbortController();
-    setTimeout(() => controller.abort(new Error('closed')), 500);
-    const { error, recording, events } = await record(() => 0.1, { signal: controller.signal });
-    expect(error).toEqual(new Error('closed'));
-    expect(events).toEqual([]);
-    expect(recording.released).toBe(true);
+    const abort = () => controller.abort(new Error('closed'));
+    const mic = fakeMicrophone(() => 0.1);
+    const open: OpenRecording = async (micId) => {
+      if (when === 'during open') abort();
+      return mic.open(micId);
+    };
+    if (when === 'later') setTimeout(abort, 500);
+    const settled = recordUtterance({ signal: controller.signal, onEndpoint: () => mic.opened[0].events.push('endpoint') }, open).then(
+      () => 'recorded',
+      (error: unknown) => error,
+    );
+    await vi.advanceTimersByTimeAsync(30000);
+    expect(await settled).toEqual(new Error('closed'));
+    expect(mic.opened[0].events).toEqual(steps);
   });
 
   it('passes on the failure to open the microphone', async () => {

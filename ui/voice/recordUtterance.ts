@@ -34,6 +34,8 @@ export async function recordUtterance(
   signal?.throwIfAborted();
   const recording = await open(micId);
   try {
+    // The abort may have come while the microphone was opening, before anyone listened for it.
+    signal?.throwIfAborted();
     recording.start();
     const endpointer = createEndpointer(performance.now(), { silenceMs, maxMs });
     const early = transcribe && createEarlyTranscriptions(transcribe);
