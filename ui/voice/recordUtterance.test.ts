@@ -96,7 +96,8 @@ describe('recordUtterance', () => {
       return mic.open(micId);
     };
     if (when === 'later') setTimeout(abort, 500);
-    const settled = recordUtterance({ signal: controller.signal, onEndpoint: () => mic.opened[0].events.push('endpoint') }, open).then(
+    const onEndpoint = () => mic.opened[0].events.push('endpoint');
+    const settled = recordUtterance({ signal: controller.signal, onEndpoint }, open).then(
       () => 'recorded',
       (error: unknown) => error,
     );
