@@ -3,7 +3,7 @@ SHELL := /bin/bash
 BUILD := build
 UI_DIST := ui/dist/index.html
 
-.PHONY: deps ui host build run test test-host test-ui test-e2e bench fuzz standin clean
+.PHONY: deps ui host build run dev test test-host test-ui test-e2e bench fuzz standin clean
 
 deps:
 	@scripts/bootstrap.sh
@@ -19,6 +19,12 @@ build: host
 
 run: build
 	scripts/run.sh
+
+# The window with the interface from the Vite dev server (port 1420), for working on the interface.
+dev: ui
+	cmake --preset dev
+	cmake --build --preset dev
+	scripts/run.sh --dev
 
 test: build
 	npm run --silent typecheck

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "bundle_paths.h"
 #include "page_bridge.h"
@@ -17,6 +18,16 @@ namespace {
 
 constexpr char kScheme[] = "kesto";
 constexpr char kPageOrigin[] = "kesto://localhost/";
+#ifdef KESTO_DEV_SERVER
+// A development build shows the interface from the dev server, so edits appear without a rebuild.
+constexpr std::string_view kDevServer = KESTO_DEV_SERVER;
+#else
+constexpr std::string_view kDevServer;
+#endif
+
+std::string page_address(const AppContext& context) {
+  return kDevServer.empty() ? std::string(kPageOrigin) + context.window.content : std::string(kDevServer);
+}
 
 struct GObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
@@ -88,7 +99,7 @@ public:
     events_->attach(view);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
-    webkit_web_view_load_uri(view, (std::string(kPageOrigin) + context.window.content).c_str());
+    webkit_web_view_load_uri(view, page_address(context).c_str());
     gtk_widget_show_all(window);
     gtk_window_present(window_);
     gtk_main();
@@ -278,8 +289,9 @@ private:
     const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const OwnedText scheme(g_uri_parse_scheme(uri));
     const std::string_view scheme_name = scheme ? scheme.get() : "";
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (scheme_name == kScheme || scheme_name == "about"))
-      return FALSE;
+    const bool own_page = scheme_name == kScheme || scheme_name == "about" ||
+                          (!kDevServer.empty() && std::string_view(uri).starts_with(kDevServer));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && own_page) return FALSE;
     if (scheme_name == "mailto" || scheme_name == "http" || scheme_name == "https")
       gtk_show_uri_on_window(static_cast<GtkShell*>(self)->window_, uri, GDK_CURRENT_TIME, nullptr);
     webkit_policy_decision_ignore(decision);
