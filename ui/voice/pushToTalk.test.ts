@@ -123,15 +123,21 @@ describe('push-to-talk', () => {
     expect(mic.opened[0].released).toBe(true);
   });
 
-  it('releases the microphone without transcribing when cancelled', async () => {
+  it.each([
+    ['while held', false],
+    ['while the release waits for the last chunk', true],
+  ])('releases the microphone without transcribing or sending when cancelled %s', async (_case, releasing) => {
     const mic = fakeMicrophone(() => 0.1);
-    const { screen, transcribe } = screenFor();
+    const { screen, events, transcribe } = screenFor();
     await startPushToTalk(screen, mic.open);
     await vi.advanceTimersByTimeAsync(1000);
+    const released = releasing ? stopPushToTalk(screen) : undefined;
     cancelPushToTalk(screen);
     await stopPushToTalk(screen);
     await vi.advanceTimersByTimeAsync(1000);
+    await released;
     expect(mic.opened[0].released).toBe(true);
     expect(transcribe).not.toHaveBeenCalled();
+    expect(events).toEqual(['stopSpeech', 'recording true', 'listening']);
   });
 });

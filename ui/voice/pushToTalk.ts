@@ -80,6 +80,8 @@ export async function stopPushToTalk(screen: PushToTalkScreen): Promise<void> {
   const { recording } = hold;
   if (!recording.isRecording()) return;
   await recording.finish();
+  // Cancelled while the recorder was delivering its last chunk: the screen is gone.
+  if (screen.hold.current !== hold) return;
 
   clearInterval(hold.timer);
   resetLevel();
