@@ -15,7 +15,13 @@ import {
   transcribeAudio,
 } from '../services/bridge';
 import { checkCore, sendApproval, streamRun } from '../services/core';
-import { startPushToTalk, stopPushToTalk, type PushToTalkHold, type PushToTalkScreen } from '../voice/pushToTalk';
+import {
+  cancelPushToTalk,
+  startPushToTalk,
+  stopPushToTalk,
+  type PushToTalkHold,
+  type PushToTalkScreen,
+} from '../voice/pushToTalk';
 import { createSpeechQueue, type SpeechQueue } from '../voice/speechQueue';
 import { splitForSpeech } from '../voice/splitForSpeech';
 import { specialistsForTool } from './catalog';
@@ -109,11 +115,7 @@ export function createMainScreenApp(): MainScreenApp {
     dispose() {
       lifetime.abort();
       speech.stopSpeech();
-      if (hold.current) {
-        clearInterval(hold.current.timer);
-        hold.current.recording?.release();
-        hold.current = undefined;
-      }
+      cancelPushToTalk(pushToTalkScreen);
       conversation.dispose();
     },
   };
