@@ -142,8 +142,20 @@ describe('speech queue', () => {
     current().finish();
     await flush();
     expect(players.map((p) => p.clip)).toEqual(['one', 'fresh']);
-    // The old loop ends without its own "idle"; the state belongs to the newer generation.
-    expect(events).toEqual(['play one', 'speaking', 'play fresh', 'speaking', 'idle']);
+    // Silencing ends "speaking"; the old loop then ends without an "idle" of its own.
+    expect(events).toEqual(['play one', 'speaking', 'idle', 'play fresh', 'speaking', 'idle']);
+  });
+
+  it('ends "speaking" when silenced while the next clip is still being synthesised', async () => {
+    const { queue, events, deliver, current } = setup();
+    queue.speak('one');
+    queue.speak('two');
+    await deliver('one');
+    current().finish();
+    await flush();
+    queue.stopSpeech();
+    await deliver('two');
+    expect(events).toEqual(['play one', 'speaking', 'idle']);
   });
 
   it('leaves the assistant state alone when stopped before any clip arrived', async () => {

@@ -18,7 +18,7 @@ export interface SpeechQueueDeps {
 export interface SpeechQueue {
   /** Queues a text for synthesis and playback (nothing when voice replies are off). */
   speak(text: string): void;
-  /** Silences everything queued or playing; pending syntheses are never played. */
+  /** Silences everything queued or playing; pending syntheses are never played. Ends "speaking". */
   stopSpeech(): void;
   /** True while a player loop of the current generation runs. */
   isPlaying(): boolean;
@@ -31,6 +31,8 @@ export function createSpeechQueue(deps: SpeechQueueDeps): SpeechQueue {
   const { createPlayer = createAudioPlayer, trackPlaybackLevel: trackLevel = trackPlaybackLevel } = deps;
   let queue: Promise<ArrayBuffer | undefined>[] = [];
   let playing = false;
+  /** The current generation has put the assistant into "speaking". */
+  let speaking = false;
   let currentPlayer: PlayableMedia | undefined;
   let generation = 0;
   let spoke = false;
@@ -59,6 +61,7 @@ export function createSpeechQueue(deps: SpeechQueueDeps): SpeechQueue {
       try {
         const player = createPlayer(bytes);
         currentPlayer = player;
+        speaking = true;
         deps.setAssistantState('speaking');
         trackLevel(player, bytes);
         await playToEnd(player);
@@ -69,6 +72,7 @@ export function createSpeechQueue(deps: SpeechQueueDeps): SpeechQueue {
     }
     if (ownGeneration === generation) {
       playing = false;
+      speaking = false;
       deps.setAssistantState('idle');
     }
   }
@@ -87,6 +91,11 @@ export function createSpeechQueue(deps: SpeechQueueDeps): SpeechQueue {
       currentPlayer?.pause();
       currentPlayer = undefined;
       playing = false;
+      // The silenced loop can no longer end its own "speaking"; a loop that never spoke leaves the state alone.
+      if (speaking) {
+        speaking = false;
+        deps.setAssistantState('idle');
+      }
     },
     isPlaying: () => playing,
     spokeThisTurn: () => spoke,
