@@ -3,7 +3,7 @@
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, expect, it } from 'vitest';
-import type { Page } from 'playwright-core';
+import type { BrowserContext, Page } from 'playwright-core';
 import { launchBrowser, repoRoot, serveModules, type LaunchedBrowser, type Served } from './harness';
 
 const WIDTH = 720;
@@ -74,8 +74,8 @@ afterAll(async () => {
   await browser?.close();
 });
 
-async function openWorld() {
-  page = await browser.context.newPage();
+async function openWorld(context: BrowserContext = browser.context) {
+  page = await context.newPage();
   await page.setViewportSize({ width: WIDTH, height: HEIGHT });
   await page.goto(`${served.url}/e2e/pages/world.html`);
   await page.waitForSelector('.world canvas');
@@ -218,20 +218,28 @@ it('follows the size of its container', async () => {
 });
 
 it('builds the world again when the GPU context stays lost for four seconds', async () => {
-  await openWorld();
+  // A clock of its own, so the page's timers move only when the test moves them.
+  const context = await browser.newContext();
+  await context.clock.install();
+  await openWorld(context);
+  await context.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+
   await page.evaluate(() => {
     const canvas = document.querySelector('canvas')!;
     canvas.dataset.first = 'yes';
+    canvas.addEventListener('webglcontextlost', () => (canvas.dataset.lost = 'yes'));
     canvas.getContext('webgl2')!.getExtension('WEBGL_lose_context')!.loseContext();
   });
-  await page.waitForTimeout(3000);
-  expect(await page.locator('canvas[data-first]').count()).toBe(1);
-  await page.waitForTimeout(1500);
-  await expect.poll(() => page.locator('canvas').count()).toBe(1);
-  expect(await page.locator('canvas[data-first]').count()).toBe(0);
+  await page.waitForSelector('canvas[data-lost]');
+  await context.clock.fastForward(3999);
+  expect(await page.locator('canvas').evaluateAll((all) => all.map((canvas) => canvas.dataset.first))).toEqual(['yes']);
+  await context.clock.fastForward(2);
+  expect(await page.locator('canvas').evaluateAll((all) => all.map((canvas) => canvas.dataset.first))).toEqual([undefined]);
+
+  await context.clock.resume();
   await waitFrames(2);
   expect(await page.locator('.wlabel').count()).toBe(10);
-  await page.close();
+  await context.close();
 });
 
 it('releases GPU objects, listeners and frames when unmounted', async () => {
