@@ -247,12 +247,13 @@ it('releases GPU objects, listeners and frames when unmounted', async () => {
   await page.evaluate(() => window.worldPage.unmount());
   type Resources = { live: Record<string, number>; frames: number; contextsHeld: number };
   const after = await page.evaluate(() => (window as unknown as { resources: () => Resources }).resources());
-  await page.waitForTimeout(300);
+  // Every frame from here on is one of these five, counted like the world's own.
+  await waitFrames(5);
   const later = await page.evaluate(() => (window as unknown as { resources: () => Resources }).resources());
   expect(Object.entries(after.live).filter(([, count]) => count !== 0)).toEqual([]);
   expect(after.live.Program).toBeDefined();
   expect(after.contextsHeld).toBe(0);
-  expect(later.frames).toBe(after.frames);
+  expect(later.frames).toBe(after.frames + 5);
   expect(await page.locator('.world, canvas, .wlabel').count()).toBe(0);
   await page.close();
 });
