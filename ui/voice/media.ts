@@ -24,5 +24,12 @@ export function createAudioPlayer(bytes: ArrayBuffer): HTMLAudioElement {
   const audio = new Audio(url);
   const release = () => URL.revokeObjectURL(url);
   for (const event of ['ended', 'error', 'pause']) audio.addEventListener(event, release, { once: true });
+  // A refused start (autoplay policy) fires none of those events.
+  const play = audio.play.bind(audio);
+  audio.play = () =>
+    play().catch((refusal: unknown) => {
+      release();
+      throw refusal;
+    });
   return audio;
 }
