@@ -41,13 +41,17 @@ describe('keys', () => {
   it.each([
     ['Escape', false],
     ['Enter', true],
-  ])('%s inside a confirm box answers %s and suppresses the default', async (key, answer) => {
+  ])('%s inside a confirm box answers %s and reaches neither the default nor the window', async (key, answer) => {
     const { box } = mountHost();
+    const windowKeys = vi.fn();
+    window.addEventListener('keydown', windowKeys);
     const { answer: pending } = await open(() => service.confirm('Stop the mission?'));
     const cancelButton = screen.getByRole('button', { name: 'Cancel' });
     cancelButton.focus();
     const notPrevented = fireEvent.keyDown(cancelButton, { key });
+    window.removeEventListener('keydown', windowKeys);
     expect(notPrevented).toBe(false);
+    expect(windowKeys).not.toHaveBeenCalled();
     await expect(pending).resolves.toBe(answer);
     expect(box()).toBeNull();
   });

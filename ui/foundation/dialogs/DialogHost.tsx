@@ -43,15 +43,14 @@ function DialogBox({ request, onAnswer }: DialogBoxProps) {
   const accept = () => onAnswer(true, text);
   const blank = isPrompt && text.trim() === '';
 
-  // Listening on the box, not the window: keys count only while the focus is inside it.
+  // Listening on the box, not the window: keys count only while the focus is inside it, and the
+  // window's own shortcuts (Escape closing the screen behind) must not see the ones it answers.
   const onKeyDown = (event: KeyboardEvent) => {
-    if (event.key === 'Escape') {
-      event.preventDefault();
-      cancel();
-    } else if (event.key === 'Enter') {
-      event.preventDefault();
-      accept();
-    }
+    if (event.key !== 'Escape' && event.key !== 'Enter') return;
+    event.preventDefault();
+    event.stopPropagation();
+    if (event.key === 'Escape') cancel();
+    else accept();
   };
 
   // Only a press that starts on the backdrop itself cancels, so a drag out of the box does not.
