@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { approvalAnswerFor } from './answerWords';
 import { createConversation, type ConversationServices } from './controller';
 import { failureText } from './failureText';
-import type { ChatMessage, PendingApproval, RunHandlers, Settings } from './types';
+import type { BridgeState, ChatMessage, PendingApproval, RunHandlers, Settings } from './types';
 
 const settings: Settings = {
   baseUrl: 'http://127.0.0.1:8642',
@@ -387,6 +387,30 @@ describe('state poll', () => {
     failing = false;
     await conversation.refreshState();
     expect(conversation.snapshot().notice).toBe('');
+    conversation.dispose();
+  });
+
+  it.each([
+    ['answers with an older state', (reply: Deferred<BridgeState>) => reply.resolve({ approvals: [] })],
+    ['fails', (reply: Deferred<BridgeState>) => reply.reject(new Error('Bridge 500'))],
+  ])('keeps the newest poll when an overtaken one later %s', async (_case, answerLate) => {
+    const replies: Array<{ reply: Deferred<BridgeState>; signal: AbortSignal }> = [];
+    const { services } = fakeServices({
+      fetchState: (_settings, _fresh, signal) => {
+        const reply = deferred<BridgeState>();
+        replies.push({ reply, signal });
+        return reply.promise;
+      },
+    });
+    const conversation = createConversation(settings, services);
+    const older = conversation.refreshState();
+    const newer = conversation.refreshState(true);
+    expect(replies[0].signal.aborted).toBe(true);
+    replies[1].reply.resolve({ approvals: [{}] });
+    await newer;
+    answerLate(replies[0].reply);
+    await older;
+    expect(conversation.snapshot()).toMatchObject({ bridgeState: { approvals: [{}] }, notice: '' });
     conversation.dispose();
   });
 

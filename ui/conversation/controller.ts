@@ -98,6 +98,7 @@ export function createConversation(initialSettings: Settings, services: Conversa
 
   const lifetime = new AbortController();
   let check: AbortController | null = null;
+  let refresh: AbortController | null = null;
   let run: AbortController | null = null;
   let pollTimer: ReturnType<typeof setInterval> | undefined;
   const markTimers = new Map<string, ReturnType<typeof setTimeout>>();
@@ -137,8 +138,12 @@ export function createConversation(initialSettings: Settings, services: Conversa
 
   async function refreshState(fresh = false): Promise<void> {
     const settings = get().settings;
-    if (!settings.apiKey) return;
-    const signal = lifetime.signal;
+    if (!settings.apiKey || lifetime.signal.aborted) return;
+    // A newer poll (a keystroke in the key field, a panel's change) makes this one's answer stale.
+    refresh?.abort();
+    const current = new AbortController();
+    refresh = current;
+    const { signal } = current;
     const [state, automations] = await Promise.allSettled([
       services.fetchState(settings, fresh, signal),
       services.fetchAutomations(settings, signal).catch(() => [] as Automation[]),
@@ -281,6 +286,7 @@ export function createConversation(initialSettings: Settings, services: Conversa
     dispose(): void {
       lifetime.abort();
       check?.abort();
+      refresh?.abort();
       run?.abort();
       clearInterval(pollTimer);
       for (const timer of markTimers.values()) clearTimeout(timer);
