@@ -40,14 +40,24 @@ describe('typing to the assistant', () => {
 
   it('drops the first reply when a second message is sent while it streams', async () => {
     const page = await screen.open();
-    screen.standin.control.nextRun({ steps: [{ text: 'First answer that streams slowly and never gets finished here.' }], deltaDelayMs: 150 });
+    // How each run's event stream ended in the browser: read to its end, or given up.
+    const streamEnds = new Map<string, 'read' | 'abandoned'>();
+    const eventsPath = (url: string) => new URL(url).pathname;
+    page.on('requestfinished', (request) => streamEnds.set(eventsPath(request.url()), 'read'));
+    page.on('requestfailed', (request) => streamEnds.set(eventsPath(request.url()), 'abandoned'));
+    // The long pause keeps the first run open, so only the interface can end its stream.
+    screen.standin.control.nextRun({
+      steps: [{ text: 'First answer that streams slowly and never gets finished here.' }, { pauseMs: 60_000 }],
+      deltaDelayMs: 150,
+    });
     screen.standin.control.nextReply('Second answer.');
     await type(page, 'first question');
     await poll(() => page.locator('.bubble.assistant').count()).toBe(1);
     await chatInput(page).fill('second question');
     await chatInput(page).press('Enter');
     await poll(() => page.locator('.bubble.assistant').allTextContents()).toEqual(['KestoSecond answer.']);
-    await page.waitForTimeout(500);
+    const [first] = screen.standin.control.runs();
+    await poll(() => streamEnds.get(`/core/v1/runs/${first.id}/events`)).toBe('abandoned');
     expect(await page.locator('.bubble').allTextContents()).toEqual(['first question', 'second question', 'KestoSecond answer.']);
     expect(screen.standin.control.runs().map((run) => run.history.length)).toEqual([0, 1]);
   });
