@@ -199,10 +199,12 @@ describe('sendMessage', () => {
   });
 
   it.each([
-    ['white space only', '   ', true],
-    ['not connected', 'hello', false],
-  ])('does nothing for %s', async (_case, text, ok) => {
+    ['the text is white space only', '   ', true, false],
+    ['the Core is not connected', 'hello', false, false],
+    ['the conversation was disposed', 'hello', true, true],
+  ])('does nothing when %s', async (_case, text, ok, disposed) => {
     const { conversation, runs } = await connected({ checkCore: async () => ({ ok, detail: 'checked' }) });
+    if (disposed) conversation.dispose();
     await conversation.sendMessage(text);
     expect(runs).toHaveLength(0);
     expect(conversation.snapshot().history).toEqual([]);

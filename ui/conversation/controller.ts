@@ -207,7 +207,7 @@ export function createConversation(initialSettings: Settings, services: Conversa
   async function sendMessage(text?: string): Promise<void> {
     const state = get();
     const input = (text ?? state.chatInput).trim();
-    if (!input || !state.connection.ok) return;
+    if (!input || !state.connection.ok || lifetime.signal.aborted) return;
     if (state.pendingApproval) {
       const answer = approvalAnswerFor(input);
       if (answer) {
