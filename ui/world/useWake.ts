@@ -48,6 +48,8 @@ export function useWake(app: MainScreenApp, settings: Settings, connected: boole
   });
 
   const { wakeWord, apiKey, bridgeUrl, baseUrl } = settings;
+  // `micId` is left out on purpose: choosing a microphone does not drop a listening channel; the
+  // next reopen reads the current settings and picks the new one up.
   useEffect(
     () =>
       startWakeEffect(
