@@ -1,3 +1,5 @@
+import { WAKE_LISTENING } from '../../voice/wakeChannel';
+
 export interface StatusPillsProps {
   company: string;
   showWake: boolean;
@@ -14,7 +16,7 @@ export function StatusPills(props: StatusPillsProps) {
     <div class="status-pills">
       {company && <span class="pill">{company.toUpperCase()}</span>}
       {showWake && (
-        <span class={`pill wake-pill${wakeStatus.startsWith('listening') ? ' good' : ''}`} title={wakeStatus}>
+        <span class={`pill wake-pill${wakeStatus === WAKE_LISTENING ? ' good' : ''}`} title={wakeStatus}>
           HEY {assistantName.toUpperCase()}
         </span>
       )}
