@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'preact/hooks';
 import type { KestoState } from '../../conversation/types';
-import { drawWave } from './orbWave';
+import { drawWave, fitToDisplay } from './orbWave';
 
 /** Redraws every display frame; the wave's clock starts again whenever the state changes. */
 export function OrbWave({ state }: { state: KestoState }) {
@@ -12,8 +12,7 @@ export function OrbWave({ state }: { state: KestoState }) {
     const started = performance.now();
     let frame = 0;
     const draw = (now: number) => {
-      surface.width = 2 * surface.clientWidth;
-      surface.height = 2 * surface.clientHeight;
+      fitToDisplay(surface);
       drawWave(context, surface.width, surface.height, Math.max(0, now - started) / 1000, state);
       frame = requestAnimationFrame(draw);
     };

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { waveStyle } from './orbWave';
+import { fitToDisplay, waveStyle } from './orbWave';
 
 describe('orb wave', () => {
   it.each([
@@ -12,4 +12,31 @@ describe('orb wave', () => {
     expect(waveStyle(state)).toEqual({ amplitude, speed, colour });
   });
 
+  it.each([
+    ['keeps a surface that already fits', 100, 26, []],
+    ['resizes a surface whose displayed size changed', 120, 26, ['width 240']],
+  ])('%s', (_case, clientWidth, clientHeight, writes) => {
+    const written: string[] = [];
+    const size = { width: 200, height: 52 };
+    const surface = {
+      clientWidth,
+      clientHeight,
+      get width() {
+        return size.width;
+      },
+      set width(value: number) {
+        written.push(`width ${value}`);
+        size.width = value;
+      },
+      get height() {
+        return size.height;
+      },
+      set height(value: number) {
+        written.push(`height ${value}`);
+        size.height = value;
+      },
+    };
+    fitToDisplay(surface);
+    expect(written).toEqual(writes);
+  });
 });

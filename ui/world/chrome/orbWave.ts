@@ -16,6 +16,16 @@ function waveY(x: number, w: number, h: number, t: number, amplitude: number, sp
   return h / 2 + Math.sin(0.05 * x + speed * t) * Math.sin(0.013 * x + 2 * t) * h * amplitude * envelope;
 }
 
+type Surface = Pick<HTMLCanvasElement, 'width' | 'height' | 'clientWidth' | 'clientHeight'>;
+
+/** Gives the surface twice its displayed size; setting a size reallocates the bitmap, so only on a change. */
+export function fitToDisplay(surface: Surface): void {
+  const width = 2 * surface.clientWidth;
+  const height = 2 * surface.clientHeight;
+  if (surface.width !== width) surface.width = width;
+  if (surface.height !== height) surface.height = height;
+}
+
 export function drawWave(context: CanvasRenderingContext2D, w: number, h: number, t: number, state: KestoState): void {
   const { colour, amplitude, speed } = waveStyle(state);
   context.clearRect(0, 0, w, h);
