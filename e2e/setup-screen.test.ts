@@ -58,6 +58,15 @@ async function openWith(script: FakeHostScript): Promise<Page> {
   return page;
 }
 
+// The fill glides to its width, so wait for it to arrive rather than guessing how long that takes.
+async function fillArrives(page: Page, ratio: number): Promise<number> {
+  const arrived = await page.waitForFunction((target) => {
+    const width = document.querySelector('.setup-fill')!.getBoundingClientRect().width / document.querySelector('.setup-bar')!.clientWidth;
+    return Math.abs(width - target) < 0.005 && width;
+  }, ratio);
+  return (await arrived.jsonValue()) as number;
+}
+
 const emit = (page: Page, event: string, payload: unknown) =>
   page.evaluate(([name, data]) => (window as unknown as { fakeHostEmit(e: unknown, p: unknown): void }).fakeHostEmit(name, data), [event, payload] as const);
 
@@ -71,17 +80,12 @@ describe('setup screen', () => {
     await page.getByText('Starting…').waitFor();
     await emit(page, 'setup:progress', { percent: 42, message: 'Installing the engine' });
     await page.getByText('Installing the engine').waitFor();
-    // The fill glides to its width, so wait for it to arrive rather than guessing how long that takes.
-    const filled = await page.waitForFunction(() => {
-      const ratio = document.querySelector('.setup-fill')!.getBoundingClientRect().width / document.querySelector('.setup-bar')!.clientWidth;
-      return Math.abs(ratio - 0.42) < 0.005 && ratio;
-    });
-    expect(await filled.jsonValue()).toBeCloseTo(0.42, 2);
+    expect(await fillArrives(page, 0.42)).toBeCloseTo(0.42, 2);
     await page.screenshot({ path: join(shots, '3-running.png') });
 
     await emit(page, 'setup:done', 'Installed');
     await page.getByRole('heading', { name: 'Ready.' }).waitFor();
-    await page.waitForTimeout(600);
+    expect(await fillArrives(page, 1)).toBeCloseTo(1, 2);
     await page.screenshot({ path: join(shots, '4-done.png') });
 
     await page.getByRole('button', { name: 'Continue' }).click();
