@@ -116,15 +116,19 @@ describe('setup screen', () => {
   it('shows only "Looking around…" before the main screen when installed', async () => {
     const page = await browser.context.newPage();
     await page.addInitScript(installFakeHost, { setupState: 'installed' } satisfies FakeHostScript);
-    // Hold the check's answer back long enough to see the first phase.
+    // Hold the check's answer back until the test has seen the first phase.
     await page.addInitScript(() => {
-      const host = (window as unknown as { kestoHost: { invoke(name: string): Promise<unknown> } }).kestoHost;
-      const invoke = host.invoke.bind(host);
-      host.invoke = (name) => new Promise((resolve) => setTimeout(() => resolve(invoke(name)), name === 'setup_state' ? 1500 : 0));
+      const held = window as unknown as { kestoHost: { invoke(name: string): Promise<unknown> }; answerSetupCheck?: () => void };
+      const invoke = held.kestoHost.invoke.bind(held.kestoHost);
+      held.kestoHost.invoke = (name) =>
+        name === 'setup_state' ? new Promise((resolve) => (held.answerSetupCheck = () => resolve(invoke(name)))) : invoke(name);
     });
     await page.goto(served.url);
     await page.getByText('Looking around…').waitFor();
     await page.screenshot({ path: join(shots, '1-checking.png') });
+    await page.waitForFunction(() => 'answerSetupCheck' in window);
+    expect(await page.locator('.main-screen').count()).toBe(0);
+    await page.evaluate(() => (window as unknown as { answerSetupCheck(): void }).answerSetupCheck());
     await page.locator('.main-screen').waitFor({ state: 'attached' });
     expect(await page.locator('.lic-wrap').count()).toBe(0);
     await page.close();
