@@ -1,3 +1,5 @@
+import { errorText } from '../foundation/errorText';
+import { NOT_CONNECTED } from '../services/core';
 import { approvalAnswerFor } from './answerWords';
 import { failureText } from './failureText';
 import { createStore } from './store';
@@ -61,7 +63,7 @@ const NO_REPLY = '(no reply)';
 function initialConversationState(settings: Settings): ConversationState {
   return {
     settings,
-    connection: { ok: false, detail: 'not connected' },
+    connection: NOT_CONNECTED,
     kestoState: 'offline',
     history: [],
     liveReply: '',
@@ -79,10 +81,6 @@ function initialConversationState(settings: Settings): ConversationState {
 
 function addressesDiffer(a: Settings, b: Settings): boolean {
   return a.apiKey !== b.apiKey || a.baseUrl !== b.baseUrl || a.bridgeUrl !== b.bridgeUrl;
-}
-
-function errorMessage(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 export type Conversation = ReturnType<typeof createConversation>;
@@ -113,7 +111,7 @@ export function createConversation(initialSettings: Settings, services: Conversa
     try {
       connection = await services.checkCore(settings, current.signal);
     } catch (error) {
-      connection = { ok: false, detail: errorMessage(error) };
+      connection = { ok: false, detail: errorText(error) };
     }
     if (!isCurrent()) return;
     set({ connection, kestoState: connection.ok ? 'idle' : 'offline' });
@@ -150,7 +148,7 @@ export function createConversation(initialSettings: Settings, services: Conversa
     ]);
     if (signal.aborted) return;
     if (state.status === 'rejected') {
-      set({ notice: errorMessage(state.reason) });
+      set({ notice: errorText(state.reason) });
       return;
     }
     set({
@@ -200,7 +198,7 @@ export function createConversation(initialSettings: Settings, services: Conversa
       // A newer approval may have arrived while this answer was on its way.
       store.update((s) => (s.pendingApproval === approval ? { ...s, pendingApproval: null } : s));
     } catch (error) {
-      set({ notice: errorMessage(error) });
+      set({ notice: errorText(error) });
     }
   }
 
@@ -266,7 +264,7 @@ export function createConversation(initialSettings: Settings, services: Conversa
       if (overtaken()) return;
       store.update((s) => ({
         ...s,
-        history: [...s.history, { role: 'assistant', content: failureText(errorMessage(error)) }],
+        history: [...s.history, { role: 'assistant', content: failureText(errorText(error)) }],
         liveReply: '',
         kestoState: 'idle',
       }));

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createWakeHandler, startWakeEffect, type WakeChannel, type WakeHandlerDeps } from './wake';
+import type { WakeChannel } from '../voice/wakeChannel';
+import { createWakeHandler, startWakeEffect, type WakeHandlerDeps } from './wake';
 
 function fakeChannel() {
   const pauses: boolean[] = [];

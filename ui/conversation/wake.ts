@@ -1,9 +1,6 @@
 // Hands-free talking: the wake channel kept open while it may be, and what a wake does.
-
-export interface WakeChannel {
-  stop(): void;
-  pause(paused: boolean): void;
-}
+import { errorText } from '../foundation/errorText';
+import type { WakeChannel } from '../voice/wakeChannel';
 
 export interface WakeEffectInputs {
   wakeWord: boolean;
@@ -42,7 +39,7 @@ export function startWakeEffect(inputs: WakeEffectInputs, deps: WakeEffectDeps):
         else channel = opened;
       },
       (error: unknown) => {
-        if (!undone) deps.setWakeStatus(`wake: ${error instanceof Error ? error.message : String(error)}`);
+        if (!undone) deps.setWakeStatus(`wake: ${errorText(error)}`);
       },
     );
   return () => {
@@ -81,7 +78,7 @@ export function createWakeHandler(deps: WakeHandlerDeps) {
       if (text) await deps.sendMessage(text);
       else deps.setIdle();
     } catch (error) {
-      deps.setNotice(`Speech: ${error instanceof Error ? error.message : String(error)}`);
+      deps.setNotice(`Speech: ${errorText(error)}`);
       deps.setIdle();
     } finally {
       for (let waited = 0; deps.isSpeechPlaying() && waited < SPEECH_WAIT_LIMIT_MS; waited += SPEECH_WAIT_STEP_MS) {

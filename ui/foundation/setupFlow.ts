@@ -1,4 +1,5 @@
 // The first-start installer as a plain state machine: the setup screen only draws its snapshot.
+import { errorText } from './errorText';
 import { invokeHost, listenHost } from './host';
 
 export type SetupPhase = 'checking' | 'ready' | 'running' | 'done' | 'failed';
@@ -25,12 +26,6 @@ export interface SetupFlow {
 }
 
 export const initialSetupState: SetupState = { phase: 'checking', percent: 0, stepText: '', errorText: '' };
-
-export function describeFailure(failure: unknown): string {
-  if (typeof failure === 'string') return failure;
-  if (failure instanceof Error) return failure.message;
-  return String(failure);
-}
 
 /** Checks the installation once and follows the installer's events until disposed. */
 export function startSetupFlow(onInstalled: () => void): SetupFlow {
@@ -60,7 +55,7 @@ export function startSetupFlow(onInstalled: () => void): SetupFlow {
         update({ percent: progress.percent, stepText: progress.message });
       }],
       ['setup:done', () => update({ percent: 100, phase: 'done' })],
-      ['setup:failed', (payload) => update({ errorText: describeFailure(payload), phase: 'failed' })],
+      ['setup:failed', (payload) => update({ errorText: errorText(payload), phase: 'failed' })],
     ];
     for (const [event, handle] of handlers) {
       const unsubscribe = await listenHost<unknown>(event, (hostEvent) => handle(hostEvent.payload));
@@ -83,7 +78,7 @@ export function startSetupFlow(onInstalled: () => void): SetupFlow {
     install() {
       update({ phase: 'running', errorText: '', percent: 1, stepText: 'Starting…' });
       invokeHost<null>('run_setup').catch((failure: unknown) =>
-        update({ errorText: describeFailure(failure), phase: 'failed' }),
+        update({ errorText: errorText(failure), phase: 'failed' }),
       );
     },
     dispose() {

@@ -1,6 +1,7 @@
 // What the settings page remembers while it is closed: the chosen tab, the devices found at its
 // last opening and the standing always-allow rules. Held by the main screen for its whole life.
 import { createStore } from '../conversation/store';
+import { errorText } from '../foundation/errorText';
 import { listAudioDevices, type AudioDevice } from './devices';
 import { reportStatus, type StatusLine } from './statusLine';
 
@@ -57,7 +58,7 @@ export function createSettingsPanelState(): SettingsPanelState {
       try {
         await deps.removeRule(rule, signal);
       } catch (error) {
-        if (!signal.aborted) reportStatus(deps.statusLine, error instanceof Error ? error.message : String(error));
+        if (!signal.aborted) reportStatus(deps.statusLine, errorText(error));
         return;
       }
       store.update((state) => ({ ...state, rules: state.rules.filter((kept) => kept !== rule) }));

@@ -1,8 +1,9 @@
 // The Core's run API, reached through the Bridge's "/core" prefix.
+import { errorText } from '../foundation/errorText.ts';
 import type { Settings } from '../foundation/settings.ts';
 import { callCore, discard, readJson, segment } from './request.ts';
 import { readRunEvents } from './runStream.ts';
-import { asList, asRecord, messageOf, textOf } from './wire.ts';
+import { asList, asRecord, textOf } from './wire.ts';
 
 export interface ChatMessage {
   role: 'user' | 'assistant' | 'system';
@@ -69,7 +70,7 @@ export async function checkCore(settings: Settings, signal: AbortSignal): Promis
     const ids = asList(asRecord(await readJson(response)).data).map((model) => textOf(asRecord(model).id));
     return { ok: true, detail: ids.length > 0 ? ids.join(', ') : 'verbonden' };
   } catch (error) {
-    return { ok: false, detail: messageOf(error) };
+    return { ok: false, detail: errorText(error) };
   }
 }
 

@@ -17,7 +17,3 @@ export function textOf(value: unknown): string {
   if (value === undefined || value === null) return '';
   return typeof value === 'object' ? JSON.stringify(value) : String(value);
 }
-
-export function messageOf(error: unknown): string {
-  return error instanceof Error ? error.message : textOf(error);
-}

@@ -1,5 +1,6 @@
 // Push-to-talk for the main screen: records exactly as long as the hold, transcribes early during
 // pauses so a text is often ready at release, and sends what was said.
+import { errorText } from '../foundation/errorText';
 import { openRecording, type OpenRecording, type Recording } from './capture';
 import { createEarlyTranscriptions, type EarlyTranscriptions } from './earlyTranscription';
 import { reportMicLevel, resetLevel } from './level';
@@ -31,8 +32,6 @@ export interface PushToTalkHold {
   releasedEarly: boolean;
 }
 
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
-
 function endHold(screen: PushToTalkScreen, hold: PushToTalkHold) {
   clearInterval(hold.timer);
   hold.recording?.release();
@@ -61,7 +60,7 @@ export async function startPushToTalk(screen: PushToTalkScreen, open: OpenRecord
     recording.start();
   } catch (error) {
     endHold(screen, hold);
-    screen.setNotice(`Microphone: ${messageOf(error)}`);
+    screen.setNotice(`Microphone: ${errorText(error)}`);
     return;
   }
   screen.setRecording(true);
@@ -96,7 +95,7 @@ export async function stopPushToTalk(screen: PushToTalkScreen): Promise<void> {
     if (text) await screen.sendMessage(text);
     else screen.setAssistantState('idle');
   } catch (error) {
-    screen.setNotice(`Speech: ${messageOf(error)}`);
+    screen.setNotice(`Speech: ${errorText(error)}`);
     screen.setAssistantState('idle');
   }
 }

@@ -1,5 +1,6 @@
 // Speaks reply pieces in the order asked: syntheses run side by side, playback one clip at a
 // time. The generation counter lets any new action silence everything at once.
+import { errorText } from '../foundation/errorText';
 import { createAudioPlayer, type PlayableMedia } from './media';
 import { trackPlaybackLevel } from './playbackLevel';
 
@@ -42,7 +43,7 @@ export function createSpeechQueue(deps: SpeechQueueDeps): SpeechQueue {
     deps.synthesize(text).catch((error: unknown) => {
       if (!voiceErrorShown) {
         voiceErrorShown = true;
-        deps.setNotice(`Voice off — ${error instanceof Error ? error.message : String(error)}`);
+        deps.setNotice(`Voice off — ${errorText(error)}`);
       }
       return undefined;
     });

@@ -2,6 +2,7 @@
 // part is reloaded on demand and shrinks when the user removes one.
 import { createStore } from '../conversation/store';
 import { confirmDialog } from '../foundation/dialogs';
+import { errorText } from '../foundation/errorText';
 import { BUILT_IN_SPECIALISTS, type Specialist } from './catalog';
 
 /** One entry of the Bridge's specialist list, as it arrives. */
@@ -84,7 +85,7 @@ export function createTeam(deps: TeamDeps): Team {
       try {
         await deps.deleteCustom(id, signal);
       } catch (error) {
-        deps.reportStatus(error instanceof Error ? error.message : String(error));
+        deps.reportStatus(errorText(error));
         return;
       }
       store.update((team) => team.filter((specialist) => !(specialist.custom && specialist.id === id)));
