@@ -26,22 +26,27 @@ dev: ui
 	cmake --build --preset dev
 	scripts/run.sh --dev
 
+RESULTS := $(CURDIR)/build/test-results
+VITEST_REPORT = --reporter=default --reporter=json --outputFile.json=$(RESULTS)/$(1).json
+
 test: build
 	npm run --silent typecheck
+	rm -rf $(RESULTS)
 	$(MAKE) --no-print-directory test-ui test-host test-e2e
+	node scripts/test-summary.mjs $(RESULTS)
 
 test-ui:
-	npx vitest run
+	npx vitest run $(call VITEST_REPORT,unit)
 
 test-host:
 	cmake --preset asan
 	cmake --build --preset asan
-	ctest --preset release -j2
-	ctest --preset asan -j2
+	ctest --preset release -j2 --output-junit $(RESULTS)/host-release.xml
+	ctest --preset asan -j2 --output-junit $(RESULTS)/host-asan.xml
 	scripts/fuzz.sh short
 
 test-e2e:
-	npm run --silent test:e2e
+	npm run --silent test:e2e -- $(call VITEST_REPORT,browser)
 
 bench: build
 	scripts/bench.sh
