@@ -1,40 +1,25 @@
 // A new user's first start against the stand-in: the connection sheet, connecting with the demo
 // key, onboarding written to the profile, and the settings page's tabs.
 import { afterAll, beforeAll, expect, it } from 'vitest';
-import { mkdirSync } from 'node:fs';
-import { join } from 'node:path';
-import type { Page } from 'playwright-core';
 import { startStandin, type Standin } from '../standin/server';
-import { launchBrowser, repoRoot, serveBuiltInterface, type LaunchedBrowser, type Served } from './harness';
+import { launchBrowser, serveBuiltInterface, type LaunchedBrowser, type Served } from './harness';
+import { installHost, screenshotsIn } from './page-helpers';
 
-const shots = join(repoRoot, 'e2e/artifacts/first-run');
+const shoot = screenshotsIn('first-run');
 // Generous: two page loads and eight screenshots of a software-WebGL page on a shared machine.
 const WALK_TIMEOUT_MS = 120_000;
-
-// Runs in the page before its scripts: a host whose installation is already in place.
-function installHost() {
-  Object.assign(window, {
-    kestoHost: {
-      invoke: (name: string) => (name === 'setup_state' ? Promise.resolve('installed') : Promise.reject(`unknown ${name}`)),
-      listen: () => Promise.resolve(() => {}),
-    },
-  });
-}
 
 let browser: LaunchedBrowser;
 let served: Served;
 let standin: Standin;
 
 beforeAll(async () => {
-  mkdirSync(shots, { recursive: true });
   [browser, served, standin] = await Promise.all([launchBrowser(), serveBuiltInterface(), startStandin({ port: 0 })]);
 });
 
 afterAll(async () => {
   await Promise.all([served?.close(), browser?.close(), standin?.close()]);
 });
-
-const shoot = (page: Page, name: string) => page.screenshot({ path: join(shots, `${name}.png`) });
 
 it('connects from the first screen, walks onboarding and shows every settings tab', async () => {
   standin.control.data.appConfig = { onboarded: false };

@@ -1,25 +1,17 @@
 // Shared ground for the main screen's browser tests: the stand-in, a fake microphone, and a page
 // whose host reports the engine installed and whose settings point at the stand-in.
 import { afterAll, beforeAll, beforeEach, expect } from 'vitest';
-import { mkdirSync } from 'node:fs';
-import { join } from 'node:path';
 import type { BrowserContext, Page } from 'playwright-core';
 import { startStandin, type Standin } from '../standin/server';
 import { makeSpeechWav, type SpeechWav } from './fixtures/voiceAudio';
-import { launchBrowser, repoRoot, serveBuiltInterface, type LaunchedBrowser, type Served } from './harness';
+import { launchBrowser, serveBuiltInterface, type LaunchedBrowser, type Served } from './harness';
+import { installHost, screenshotsIn } from './page-helpers';
 
-const shots = join(repoRoot, 'e2e/artifacts/main-screen');
 export const TRANSCRIPT = 'What is on my calendar today?';
 
-// Runs in the page before its scripts: an installed engine, and settings pointing at the stand-in
-// unless the page already has some (so a reload keeps what the page stored).
-function prepare({ settings }: { settings: string }) {
-  Object.assign(window, {
-    kestoHost: {
-      invoke: (name: string) => (name === 'setup_state' ? Promise.resolve('installed') : Promise.reject(`unknown ${name}`)),
-      listen: () => Promise.resolve(() => {}),
-    },
-  });
+// Runs in the page before its scripts: settings pointing at the stand-in unless the page already
+// has some (so a reload keeps what the page stored).
+function keepOrStoreSettings({ settings }: { settings: string }) {
   if (!localStorage.getItem('kesto.settings.v1')) localStorage.setItem('kesto.settings.v1', settings);
 }
 
@@ -37,7 +29,6 @@ export function useMainScreen(): MainScreenFixture {
   const fixture = {} as MainScreenFixture;
 
   beforeAll(async () => {
-    mkdirSync(shots, { recursive: true });
     microphone = makeSpeechWav('What is on my calendar today', 0.3, 30);
     [browser, served, fixture.standin] = await Promise.all([
       launchBrowser({ fakeAudioCapture: microphone.path }),
@@ -64,7 +55,8 @@ export function useMainScreen(): MainScreenFixture {
     const page = await context!.newPage();
     const { url, key } = fixture.standin;
     const settings = JSON.stringify({ bridgeUrl: url, apiKey: key, wakeWord: false, ...overrides });
-    await page.addInitScript(prepare, { settings });
+    await page.addInitScript(installHost);
+    await page.addInitScript(keepOrStoreSettings, { settings });
     await page.goto(served.url);
     await page.getByText('● CORE').waitFor();
     return page;
@@ -75,7 +67,7 @@ export function useMainScreen(): MainScreenFixture {
 // Generous: the machine is shared, and software WebGL competes for it.
 export const poll = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15_000, interval: 100 });
 
-export const shoot = (page: Page, name: string) => page.screenshot({ path: join(shots, `${name}.png`) });
+export const shoot = screenshotsIn('main-screen');
 
 export const chatInput = (page: Page) => page.getByPlaceholder('You are talking to Kesto…');
 

@@ -1,11 +1,10 @@
 // The setup screen in a real browser: every phase drawn, the bar's width, and the way to the main screen.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { mkdirSync } from 'node:fs';
-import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { launchBrowser, repoRoot, serveBuiltInterface, type LaunchedBrowser, type Served } from './harness';
+import { launchBrowser, serveBuiltInterface, type LaunchedBrowser, type Served } from './harness';
+import { screenshotsIn } from './page-helpers';
 
-const shots = join(repoRoot, 'e2e/artifacts/setup-screen');
+const shoot = screenshotsIn('setup-screen');
 
 interface FakeHostScript {
   setupState: 'installed' | 'missing' | 'fail';
@@ -42,7 +41,6 @@ let browser: LaunchedBrowser;
 let served: Served;
 
 beforeAll(async () => {
-  mkdirSync(shots, { recursive: true });
   [browser, served] = await Promise.all([launchBrowser(), serveBuiltInterface()]);
 });
 
@@ -74,19 +72,19 @@ describe('setup screen', () => {
   it('walks from "ready" through "running" and "done" to the main screen', async () => {
     const page = await openWith({ setupState: 'missing' });
     await page.getByRole('heading', { name: 'One-time setup' }).waitFor();
-    await page.screenshot({ path: join(shots, '2-ready.png') });
+    await shoot(page, '2-ready');
 
     await page.getByRole('button', { name: 'Install Kestora' }).click();
     await page.getByText('Starting…').waitFor();
     await emit(page, 'setup:progress', { percent: 42, message: 'Installing the engine' });
     await page.getByText('Installing the engine').waitFor();
     expect(await fillArrives(page, 0.42)).toBeCloseTo(0.42, 2);
-    await page.screenshot({ path: join(shots, '3-running.png') });
+    await shoot(page, '3-running');
 
     await emit(page, 'setup:done', 'Installed');
     await page.getByRole('heading', { name: 'Ready.' }).waitFor();
     expect(await fillArrives(page, 1)).toBeCloseTo(1, 2);
-    await page.screenshot({ path: join(shots, '4-done.png') });
+    await shoot(page, '4-done');
 
     await page.getByRole('button', { name: 'Continue' }).click();
     await page.locator('.main-screen').waitFor({ state: 'attached' });
@@ -109,7 +107,7 @@ describe('setup screen', () => {
     ]);
     expect(tryAgain!.y).toBe(help!.y);
     expect(tryAgain!.width).toBeCloseTo(help!.width, 0);
-    await page.screenshot({ path: join(shots, '5-failed.png') });
+    await shoot(page, '5-failed');
     await page.close();
   });
 
@@ -125,7 +123,7 @@ describe('setup screen', () => {
     });
     await page.goto(served.url);
     await page.getByText('Looking around…').waitFor();
-    await page.screenshot({ path: join(shots, '1-checking.png') });
+    await shoot(page, '1-checking');
     await page.waitForFunction(() => 'answerSetupCheck' in window);
     expect(await page.locator('.main-screen').count()).toBe(0);
     await page.evaluate(() => (window as unknown as { answerSetupCheck(): void }).answerSetupCheck());

@@ -1,0 +1,18 @@
+// What the browser tests of the built interface share: an installed host and saved screenshots.
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { repoRoot } from './harness';
+
+/** Runs in the page before its scripts: a host whose installation is already in place. */
+export function installHost() {
+  Object.assign(window, {
+    kestoHost: {
+      invoke: (name: string) => (name === 'setup_state' ? Promise.resolve('installed') : Promise.reject(`unknown ${name}`)),
+      listen: () => Promise.resolve(() => {}),
+    },
+  });
+}
+
+/** Saves screenshots as e2e/artifacts/{folder}/{name}.png; the folder is made when needed. */
+export const screenshotsIn = (folder: string) => (page: Page, name: string) =>
+  page.screenshot({ path: join(repoRoot, 'e2e/artifacts', folder, `${name}.png`) });
