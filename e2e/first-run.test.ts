@@ -3,7 +3,7 @@
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import { startStandin, type Standin } from '../standin/server';
 import { launchBrowser, serveBuiltInterface, type LaunchedBrowser, type Served } from './harness';
-import { installHost, screenshotsIn } from './page-helpers';
+import { installHost, PATIENCE_MS, screenshotsIn } from './page-helpers';
 
 const shoot = screenshotsIn('first-run');
 // Generous: two page loads and eight screenshots of a software-WebGL page on a shared machine.
@@ -55,7 +55,7 @@ it('connects from the first screen, walks onboarding and shows every settings ta
   await shoot(page, '5-onboarding-step-3');
   await welcome.getByRole('button', { name: 'Skip' }).click();
 
-  const put = await standin.control.waitForRequest({ method: 'PUT', path: '/appconfig' });
+  const put = await standin.control.waitForRequest({ method: 'PUT', path: '/appconfig' }, PATIENCE_MS);
   const profile = { company: 'Tolv Management', userName: 'Dorin', assistantName: 'Kesto', onboarded: true };
   expect(put.body).toEqual(profile);
   expect(standin.control.data.appConfig).toEqual(profile);

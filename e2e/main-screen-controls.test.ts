@@ -2,6 +2,7 @@
 // microphone, Escape, the team overlay, the view mode and the wake word.
 import { describe, expect, it } from 'vitest';
 import { chatInput, poll, shoot, TRANSCRIPT, useMainScreen } from './main-screen-page';
+import { PATIENCE_MS } from './page-helpers';
 
 const screen = useMainScreen();
 
@@ -22,7 +23,7 @@ describe('keyboard and voice', () => {
     expect(await page.locator('.mic-btn.recording').count()).toBe(1);
     await page.waitForTimeout(1800);
     await page.keyboard.up('Space');
-    await screen.standin.control.waitForRequest({ method: 'POST', path: '/stt' });
+    await screen.standin.control.waitForRequest({ method: 'POST', path: '/stt' }, PATIENCE_MS);
     await poll(() => screen.standin.control.runs().map((run) => run.input)).toEqual([TRANSCRIPT]);
     await page.getByText('Hold space and talk · Esc closes').waitFor();
 

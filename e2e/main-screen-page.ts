@@ -5,7 +5,7 @@ import type { BrowserContext, Page } from 'playwright-core';
 import { startStandin, type Standin } from '../standin/server';
 import { makeSpeechWav, type SpeechWav } from './fixtures/voiceAudio';
 import { launchBrowser, serveBuiltInterface, type LaunchedBrowser, type Served } from './harness';
-import { installHost, screenshotsIn } from './page-helpers';
+import { installHost, PATIENCE_MS, screenshotsIn } from './page-helpers';
 
 export const TRANSCRIPT = 'What is on my calendar today?';
 
@@ -64,8 +64,7 @@ export function useMainScreen(): MainScreenFixture {
   return fixture;
 }
 
-// Generous: the machine is shared, and software WebGL competes for it.
-export const poll = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: 15_000, interval: 100 });
+export const poll = <T>(read: () => T | Promise<T>) => expect.poll(read, { timeout: PATIENCE_MS, interval: 100 });
 
 export const shoot = screenshotsIn('main-screen');
 

@@ -1,7 +1,10 @@
-// What the browser tests of the built interface share: an installed host and saved screenshots.
+// What the browser tests share: how long to wait for an outcome, an installed host and saved screenshots.
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { repoRoot } from './harness';
+
+// Generous: the machine is shared, and software WebGL competes for it.
+export const PATIENCE_MS = 15_000;
 
 /** Runs in the page before its scripts: a host whose installation is already in place. */
 export function installHost() {

@@ -5,10 +5,12 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import type { BrowserContext, Page } from 'playwright-core';
 import { launchBrowser, repoRoot, serveModules, type LaunchedBrowser, type Served } from './harness';
+import { PATIENCE_MS } from './page-helpers';
 
 const WIDTH = 720;
 const HEIGHT = 450;
 const artifacts = join(repoRoot, 'e2e/artifacts');
+const patiently = { timeout: PATIENCE_MS };
 
 let browser: LaunchedBrowser;
 let served: Served;
@@ -141,7 +143,7 @@ const focusCalls = () => page.evaluate(() => window.worldPage.focusCalls.splice(
 it('draws the orb and the ten labels, in every assistant state', async () => {
   await sharedWorld();
   const labels = page.locator('.wlabel');
-  await expect.poll(() => labels.count()).toBe(10);
+  await expect.poll(() => labels.count(), patiently).toBe(10);
   const opacities = await labels.evaluateAll((all) => all.map((label) => Number(getComputedStyle(label).opacity)));
   expect(opacities.every((opacity) => opacity >= 0.35)).toBe(true);
   expect(await page.locator('.wlabel.dim').count()).toBe(4);
@@ -203,7 +205,7 @@ it('keeps the labels out of reach in simple view', async () => {
   await sharedWorld();
   await page.evaluate(() => window.worldPage.set({ detailed: false }));
   await waitFrames(2);
-  await expect.poll(() => page.locator('.wlabels').evaluate((layer) => getComputedStyle(layer).opacity)).toBe('0');
+  await expect.poll(() => page.locator('.wlabels').evaluate((layer) => getComputedStyle(layer).opacity), patiently).toBe('0');
   const label = await labelBox('Finance');
   await page.mouse.click(label.x + label.width / 2, label.y + label.height / 2);
   expect(await focusCalls()).not.toContain('financien');
@@ -212,9 +214,9 @@ it('keeps the labels out of reach in simple view', async () => {
 it('follows the size of its container', async () => {
   await sharedWorld();
   await page.setViewportSize({ width: 600, height: 380 });
-  await expect.poll(() => page.locator('canvas').evaluate((canvas: HTMLCanvasElement) => [canvas.width, canvas.height])).toEqual([600, 380]);
+  await expect.poll(() => page.locator('canvas').evaluate((canvas: HTMLCanvasElement) => [canvas.width, canvas.height]), patiently).toEqual([600, 380]);
   await page.setViewportSize({ width: WIDTH, height: HEIGHT });
-  await expect.poll(() => page.locator('canvas').evaluate((canvas: HTMLCanvasElement) => [canvas.width, canvas.height])).toEqual([WIDTH, HEIGHT]);
+  await expect.poll(() => page.locator('canvas').evaluate((canvas: HTMLCanvasElement) => [canvas.width, canvas.height]), patiently).toEqual([WIDTH, HEIGHT]);
 });
 
 it('builds the world again when the GPU context stays lost for four seconds', async () => {
