@@ -14,7 +14,11 @@ export function StatusPills(props: StatusPillsProps) {
   const { company, showWake, assistantName, wakeStatus, detailed, connected, onToggleView } = props;
   return (
     <div class="status-pills">
-      {company && <span class="pill">{company.toUpperCase()}</span>}
+      {company && (
+        <span class="pill company-pill" title={company}>
+          {company.toUpperCase()}
+        </span>
+      )}
       {showWake && (
         <span class={`pill wake-pill${wakeStatus === WAKE_LISTENING ? ' good' : ''}`} title={wakeStatus}>
           HEY {assistantName.toUpperCase()}
