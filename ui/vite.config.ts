@@ -14,12 +14,14 @@ export default defineConfig({
     assetsInlineLimit: 0,
     modulePreload: false,
     cssCodeSplit: false,
-    rollupOptions: {
+    // One script by design: three.js and the whole interface, about 630 kB.
+    chunkSizeWarningLimit: 1024,
+    rolldownOptions: {
       output: {
         entryFileNames: 'assets/index-D-gPPcvJ.js',
         chunkFileNames: 'assets/index-D-gPPcvJ.js',
         assetFileNames: 'assets/index-CwcWP4hk.css',
-        inlineDynamicImports: true,
+        codeSplitting: false,
       },
     },
   },
