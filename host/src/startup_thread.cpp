@@ -6,21 +6,12 @@
 #include <system_error>
 
 #include "fatal.h"
+#include "posix_object.h"
 
 namespace kesto {
 namespace {
 
-class ThreadAttributes {
-public:
-  ThreadAttributes() { ::pthread_attr_init(&attributes_); }
-  ThreadAttributes(const ThreadAttributes&) = delete;
-  ThreadAttributes& operator=(const ThreadAttributes&) = delete;
-  ~ThreadAttributes() { ::pthread_attr_destroy(&attributes_); }
-  pthread_attr_t* get() { return &attributes_; }
-
-private:
-  pthread_attr_t attributes_;
-};
+using ThreadAttributes = PosixObject<pthread_attr_t, ::pthread_attr_init, ::pthread_attr_destroy>;
 
 void* call_work(void* work) {
   (*static_cast<const std::function<void()>*>(work))();
