@@ -102,6 +102,14 @@ float smoothStep(float e0, float e1, float x) {
 }
 `;
 
+// What the vertex stage hands the fragment stage, declared once so the two cannot drift apart.
+const STAGE_INTERFACE = `
+varying float vRim;
+varying float vDepth;
+varying float vRand;
+varying float vLit;
+${SMOOTH_STEP}`;
+
 export const ORB_VERTEX_SHADER = /* glsl */ `
 uniform float uTime;
 uniform float uMT;
@@ -116,11 +124,7 @@ uniform float uLevel;
 
 attribute float aRand;
 
-varying float vRim;
-varying float vDepth;
-varying float vRand;
-varying float vLit;
-${SMOOTH_STEP}
+${STAGE_INTERFACE}
 void main() {
   vec3 eps3 = vec3(0.0001);
   vec3 n = normalize(position);
@@ -182,11 +186,7 @@ uniform float uOpacity;
 uniform vec3 uColorA;
 uniform vec3 uColorB;
 
-varying float vRim;
-varying float vDepth;
-varying float vRand;
-varying float vLit;
-${SMOOTH_STEP}
+${STAGE_INTERFACE}
 void main() {
   vec2 c = gl_PointCoord - vec2(0.5);
   float d2 = 4.0 * dot(c, c);
