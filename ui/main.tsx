@@ -1,5 +1,6 @@
 import { render } from 'preact';
 import './theme/theme.css';
 import { Root } from './foundation/Root';
+import { MainScreen } from './screen/MainScreen';
 
-render(<Root />, document.getElementById('root')!);
+render(<Root MainScreen={MainScreen} />, document.getElementById('root')!);

@@ -2,7 +2,7 @@ import { errorText } from '../foundation/errorText';
 import { NOT_CONNECTED } from '../services/core';
 import { approvalAnswerFor } from './answerWords';
 import { failureText } from './failureText';
-import { createStore } from './store';
+import { createStore } from '../foundation/store';
 import type {
   AppConfig,
   ApprovalChoice,

@@ -1,10 +1,10 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { createFakeHost, type FakeHost } from './fakeHost';
 import { Root } from './Root';
 
 // The real main screen starts the world and talks to the services; here only its arrival matters.
-vi.mock('../world/MainScreen', () => ({ MainScreen: () => <div class="main-screen" /> }));
+const MainScreen = () => <div class="main-screen" />;
 
 function deferred<T>() {
   let resolve!: (value: T) => void;
@@ -15,7 +15,7 @@ function deferred<T>() {
 function showRoot(commands: Record<string, () => Promise<unknown>> = {}) {
   const host = createFakeHost({ setup_state: async () => 'missing', run_setup: async () => null, ...commands });
   window.kestoHost = host;
-  const view = render(<Root />);
+  const view = render(<Root MainScreen={MainScreen} />);
   const mainScreen = () => view.container.querySelector('.main-screen');
   return { host, view, mainScreen };
 }

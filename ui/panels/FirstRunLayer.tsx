@@ -3,21 +3,21 @@ import { useSyncExternalStore } from 'preact/compat';
 import type { Conversation } from '../conversation/controller';
 import { saveSettings } from '../foundation/settings';
 import { saveAppConfig } from '../services/bridge';
-import type { MainView } from '../world/chrome/viewState';
-import type { OnboardingFinishDeps } from './firstRun';
+import type { OnboardingFinishDeps, SheetsState } from './firstRun';
 import { FirstRunSheets } from './FirstRunSheets';
 import { settingsEditorFor, type Panels } from './panels';
 
 interface FirstRunLayerProps {
   conversation: Conversation;
-  view: MainView;
+  /** Whether the connection sheet and which onboarding step show; the main screen's view state. */
+  sheets: SheetsState;
   panels: Panels;
+  openSources(): void;
 }
 
 /** The connection sheet and onboarding over the main screen's conversation and view state. */
-export function FirstRunLayer({ conversation, view, panels }: FirstRunLayerProps) {
+export function FirstRunLayer({ conversation, sheets, panels, openSources }: FirstRunLayerProps) {
   const state = useSyncExternalStore(conversation.subscribe, conversation.snapshot);
-  const sheets = useSyncExternalStore(view.subscribe, view.snapshot);
   const editor = useMemo(() => settingsEditorFor(conversation), [conversation]);
   const finishDeps = useMemo<OnboardingFinishDeps>(
     () => ({
@@ -40,7 +40,7 @@ export function FirstRunLayer({ conversation, view, panels }: FirstRunLayerProps
       appConfig={state.appConfig}
       editor={editor}
       finishDeps={finishDeps}
-      openSources={() => view.setOpenPanel('sources')}
+      openSources={openSources}
     />
   );
 }

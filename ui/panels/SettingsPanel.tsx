@@ -3,19 +3,18 @@ import { useSyncExternalStore } from 'preact/compat';
 import type { Conversation } from '../conversation/controller';
 import { confirmDialog } from '../foundation/dialogs';
 import { fetchRules, removeRule } from '../services/bridge';
-import type { MainView } from '../world/chrome/viewState';
 import type { Panels } from './panels';
 import { settingsEditorFor } from './panels';
 import { SettingsPage, type RulesService } from './SettingsPage';
 
 interface SettingsPanelProps {
   conversation: Conversation;
-  view: MainView;
   panels: Panels;
+  onClose(): void;
 }
 
 /** The settings page over the main screen's conversation, the Bridge and the platform's devices. */
-export function SettingsPanel({ conversation, view, panels }: SettingsPanelProps) {
+export function SettingsPanel({ conversation, panels, onClose }: SettingsPanelProps) {
   const state = useSyncExternalStore(conversation.subscribe, conversation.snapshot);
   const editor = useMemo(() => settingsEditorFor(conversation), [conversation]);
   const rules = useMemo<RulesService>(
@@ -35,7 +34,7 @@ export function SettingsPanel({ conversation, view, panels }: SettingsPanelProps
       confirm={confirmDialog}
       statusLine={panels.statusLine}
       mediaDevices={navigator.mediaDevices}
-      onClose={() => view.setOpenPanel(null)}
+      onClose={onClose}
     />
   );
 }

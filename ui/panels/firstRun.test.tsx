@@ -3,8 +3,8 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/pr
 import { useSyncExternalStore } from 'preact/compat';
 import type { AppConfig } from '../conversation/types';
 import type { Settings } from '../foundation/settings';
-import { createMainView } from '../world/chrome/viewState';
-import { createFirstRun } from './firstRun';
+import { createStore } from '../foundation/store';
+import { createFirstRun, type SheetsState, type SheetsView } from './firstRun';
 import { FirstRunSheets } from './FirstRunSheets';
 import { createSettingsEditor } from './settingsEditor';
 import { fakeStorage, testConversation, testSettings } from './testConversation';
@@ -18,10 +18,12 @@ interface Options {
 function showFirstRun(options: Options = {}) {
   const storage = fakeStorage({ ...testSettings, apiKey: '', ...options.stored });
   const stored = storage.relaunch();
-  const view = createMainView(
-    { detailed: true, connectionSheetOpen: stored.apiKey === '' },
-    { persistDetailed() {}, canOpen: () => true },
-  );
+  const sheetsStore = createStore<SheetsState>({ connectionSheetOpen: stored.apiKey === '', onboardingStep: 0 });
+  const view: SheetsView & typeof sheetsStore = {
+    ...sheetsStore,
+    setConnectionSheetOpen: (connectionSheetOpen) => sheetsStore.update((s) => ({ ...s, connectionSheetOpen })),
+    setOnboardingStep: (onboardingStep) => sheetsStore.update((s) => ({ ...s, onboardingStep })),
+  };
   const firstRun = createFirstRun(view);
   const { conversation, checkedKeys } = testConversation(stored, {
     profile: options.profile,

@@ -6,8 +6,15 @@ import type { Settings } from '../foundation/settings';
 
 export type OnboardingStep = 0 | 1 | 2 | 3;
 
+export interface SheetsState {
+  readonly connectionSheetOpen: boolean;
+  /** 0 hides onboarding; 1 to 3 is the step shown. */
+  readonly onboardingStep: number;
+}
+
+/** The part of the main screen's view state that the first-run rules change. */
 export interface SheetsView {
-  snapshot(): { readonly onboardingStep: number };
+  snapshot(): SheetsState;
   setConnectionSheetOpen(open: boolean): void;
   setOnboardingStep(step: number): void;
 }

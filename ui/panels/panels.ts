@@ -1,8 +1,7 @@
 // What the main screen keeps for the panels of this folder for as long as it lives.
 import type { Conversation } from '../conversation/controller';
 import { saveSettings } from '../foundation/settings';
-import type { MainView } from '../world/chrome/viewState';
-import { createFirstRun, type FirstRun } from './firstRun';
+import { createFirstRun, type FirstRun, type SheetsView } from './firstRun';
 import { createSettingsEditor, type SettingsEditor } from './settingsEditor';
 import { createSettingsPanelState, type SettingsPanelState } from './settingsPanelState';
 import { createStatusLine, type StatusLine } from './statusLine';
@@ -14,7 +13,7 @@ export interface Panels {
   firstRun: FirstRun;
 }
 
-export function createPanels(view: MainView): Panels {
+export function createPanels(view: SheetsView): Panels {
   return { statusLine: createStatusLine(), settingsPanel: createSettingsPanelState(), firstRun: createFirstRun(view) };
 }
 

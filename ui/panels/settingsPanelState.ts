@@ -1,6 +1,6 @@
 // What the settings page remembers while it is closed: the chosen tab, the devices found at its
 // last opening and the standing always-allow rules. Held by the main screen for its whole life.
-import { createStore } from '../conversation/store';
+import { createStore } from '../foundation/store';
 import { errorText } from '../foundation/errorText';
 import { listAudioDevices, type AudioDevice } from './devices';
 import { reportStatus, type StatusLine } from './statusLine';

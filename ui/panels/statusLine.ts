@@ -1,6 +1,6 @@
 // The one line of feedback the panels share: an action in one panel may report it, and the
 // work, sources and knowledge panels show it when next opened. It is never cleared on its own.
-import { createStore, type Store } from '../conversation/store';
+import { createStore, type Store } from '../foundation/store';
 
 export type StatusLine = Store<string>;
 

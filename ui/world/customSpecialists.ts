@@ -1,6 +1,6 @@
 // The team list: the built-in catalog followed by the specialists the Bridge reports. The custom
 // part is reloaded on demand and shrinks when the user removes one.
-import { createStore } from '../conversation/store';
+import { createStore } from '../foundation/store';
 import { confirmDialog } from '../foundation/dialogs';
 import { errorText } from '../foundation/errorText';
 import { BUILT_IN_SPECIALISTS, type Specialist } from './catalog';

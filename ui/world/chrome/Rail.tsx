@@ -1,5 +1,8 @@
 import { Icon } from './icons';
-import { RAIL_PANELS, type PanelId, type RailPanelId } from './viewState';
+
+/** The rail's panel buttons, top to bottom; settings has its own button below them. */
+export const RAIL_PANELS = ['team', 'operator', 'work', 'sources', 'knowledge', 'inbox'] as const;
+export type RailPanelId = (typeof RAIL_PANELS)[number];
 
 const TOOLTIPS: Record<RailPanelId, string> = {
   team: 'Team',
@@ -11,7 +14,8 @@ const TOOLTIPS: Record<RailPanelId, string> = {
 };
 
 export interface RailProps {
-  openPanel: PanelId | null;
+  /** The open panel, a rail panel or another (settings), which lights no rail button. */
+  openPanel: string | null;
   worldBare: boolean;
   awaiting: number;
   onWorld(): void;

@@ -11,21 +11,21 @@ import { DialogHost } from '../foundation/dialogs';
 import { formatTime } from '../foundation/time';
 import { FirstRunLayer } from '../panels/FirstRunLayer';
 import { SettingsPanel } from '../panels/SettingsPanel';
-import { ChatLayer } from './chrome/ChatLayer';
-import { CommandBar } from './chrome/CommandBar';
-import { KpiStrip } from './chrome/KpiStrip';
-import { kpiCells, type KpiCell } from './chrome/kpis';
-import { ApprovalBanner, Hint, Subtitle, TalkHint } from './chrome/Overlays';
-import { Rail } from './chrome/Rail';
-import { StatusPills } from './chrome/StatusPills';
-import { TeamOverlay } from './chrome/TeamOverlay';
-import { isTypingTarget, keyCommand } from './chrome/keys';
-import { isWorldBare, type PanelId } from './chrome/viewState';
-import { VoiceBar } from './chrome/VoiceBar';
+import { ChatLayer } from '../world/chrome/ChatLayer';
+import { CommandBar } from '../world/chrome/CommandBar';
+import { KpiStrip } from '../world/chrome/KpiStrip';
+import { kpiCells, type KpiCell } from '../world/chrome/kpis';
+import { ApprovalBanner, Hint, Subtitle, TalkHint } from '../world/chrome/Overlays';
+import { Rail } from '../world/chrome/Rail';
+import { StatusPills } from '../world/chrome/StatusPills';
+import { TeamOverlay } from '../world/chrome/TeamOverlay';
+import { isTypingTarget, keyCommand } from './keys';
+import { isWorldBare, type PanelId } from './viewState';
+import { VoiceBar } from '../world/chrome/VoiceBar';
 import { createMainScreenApp, type MainScreenApp } from './mainScreenApp';
 import { useWake } from './useWake';
-import { World } from './World';
-import './chrome/chrome.css';
+import { World } from '../world/World';
+import '../world/chrome/chrome.css';
 
 const PLACEHOLDER_TITLES: Partial<Record<PanelId, string>> = {
   operator: 'Operator',
@@ -169,7 +169,9 @@ export function MainScreen() {
           {placeholder}
         </section>
       )}
-      {screen.openPanel === 'settings' && <SettingsPanel conversation={conversation} view={view} panels={app.panels} />}
+      {screen.openPanel === 'settings' && (
+        <SettingsPanel conversation={conversation} panels={app.panels} onClose={() => view.setOpenPanel(null)} />
+      )}
       {screen.chatOpen && (
         <ChatLayer
           history={chat.history}
@@ -183,7 +185,12 @@ export function MainScreen() {
           onClose={view.closeChat}
         />
       )}
-      <FirstRunLayer conversation={conversation} view={view} panels={app.panels} />
+      <FirstRunLayer
+        conversation={conversation}
+        sheets={screen}
+        panels={app.panels}
+        openSources={() => view.setOpenPanel('sources')}
+      />
       <CommandBar connected={connected} line={commandBarLine(chat, settings.assistantName)} onOpen={openChat} />
       <StatusPills
         company={chat.appConfig?.company ?? ''}

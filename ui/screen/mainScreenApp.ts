@@ -24,9 +24,9 @@ import {
 } from '../voice/pushToTalk';
 import { createSpeechQueue, type SpeechQueue } from '../voice/speechQueue';
 import { splitForSpeech } from '../voice/splitForSpeech';
-import { specialistsForTool } from './catalog';
-import { createMainView, type MainView } from './chrome/viewState';
-import { createTeam, type Team } from './customSpecialists';
+import { specialistsForTool } from '../world/catalog';
+import { createMainView, type MainView } from './viewState';
+import { createTeam, type Team } from '../world/customSpecialists';
 
 export interface MainScreenApp {
   conversation: Conversation;

@@ -1,9 +1,9 @@
 // What the main screen shows over the world: the open panel or specialist, the chat layer, talk
 // mode, the view mode and the sheets. Plain state and operations; the views only render it.
-import { createStore } from '../../conversation/store';
+import { createStore } from '../foundation/store';
+import type { RailPanelId } from '../world/chrome/Rail';
 
-export const RAIL_PANELS = ['team', 'operator', 'work', 'sources', 'knowledge', 'inbox'] as const;
-export type RailPanelId = (typeof RAIL_PANELS)[number];
+export type { RailPanelId };
 export type PanelId = RailPanelId | 'settings';
 
 export interface ViewState {
