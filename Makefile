@@ -31,6 +31,7 @@ VITEST_REPORT = --reporter=default --reporter=json --outputFile.json=$(RESULTS)/
 
 test: build
 	npm run --silent typecheck
+	npm run --silent lint
 	rm -rf $(RESULTS)
 	$(MAKE) --no-print-directory test-ui test-host test-e2e
 	node scripts/test-summary.mjs $(RESULTS)

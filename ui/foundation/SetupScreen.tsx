@@ -17,6 +17,7 @@ export function SetupScreen({ onReady }: { onReady: () => void }) {
       unsubscribe();
       started.dispose();
     };
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- a new onReady must not restart the check
   }, []);
 
   const install = () => flow?.install();

@@ -37,6 +37,7 @@ export function PermissionsTab({ assistantName, apiKey, rules, loadRules, remove
     const controller = new AbortController();
     loadRules(controller.signal);
     return () => controller.abort();
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the rules reload for a new key, not for every render's loader
   }, [apiKey]);
 
   return (

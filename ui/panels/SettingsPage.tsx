@@ -34,13 +34,13 @@ const tabs: { id: SettingsTab; label: string }[] = [
 ];
 
 export function SettingsPage(props: SettingsPageProps) {
-  const { panel, settings, editor } = props;
+  const { panel, settings, editor, mediaDevices } = props;
   const view = useSyncExternalStore(panel.subscribe, panel.snapshot);
   const signal = useLifetimeSignal();
 
   useEffect(() => {
-    void panel.refreshDevices(props.mediaDevices);
-  }, [panel]);
+    void panel.refreshDevices(mediaDevices);
+  }, [panel, mediaDevices]);
 
   return (
     <section class="settings-page" aria-label="Settings">

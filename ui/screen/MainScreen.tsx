@@ -84,13 +84,13 @@ export function MainScreen() {
 
   useEffect(() => {
     if (settings.apiKey) void teamStore.load(app.lifetime);
-  }, [settings.apiKey, screen.openPanel]);
+  }, [settings.apiKey, screen.openPanel, teamStore, app.lifetime]);
 
   useEffect(() => {
     const onFocus = () => void conversation.refreshState(false);
     window.addEventListener('focus', onFocus);
     return () => window.removeEventListener('focus', onFocus);
-  }, []);
+  }, [conversation]);
 
   useEffect(() => {
     const onKey = (phase: 'down' | 'up') => (event: KeyboardEvent) => {
@@ -114,6 +114,7 @@ export function MainScreen() {
       window.removeEventListener('keydown', down);
       window.removeEventListener('keyup', up);
     };
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- registered once; what it calls lives as long as the screen
   }, []);
 
   const onKpi = (cell: KpiCell) => {

@@ -61,7 +61,7 @@ export function useWake(app: MainScreenApp, settings: Settings, connected: boole
           setWakeStatus,
         },
       ),
-    [wakeWord, apiKey, bridgeUrl, baseUrl, connected],
+    [wakeWord, apiKey, bridgeUrl, baseUrl, connected, app.conversation, handleWake],
   );
   return wakeStatus;
 }
