@@ -40,6 +40,7 @@ test-ui:
 	npx vitest run $(call VITEST_REPORT,unit)
 
 test-host:
+	scripts/check-format.sh
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset release -j2 --output-junit $(RESULTS)/host-release.xml

@@ -8,8 +8,8 @@
 #include "request_path.h"
 
 namespace {
-const std::set<std::string, std::less<>> kKeys = {"index.html", "assets/index-D-gPPcvJ.js",
-                                                  "assets/index-CwcWP4hk.css", "docs.html", "guide/index.html"};
+const std::set<std::string, std::less<>> kKeys = {"index.html", "assets/index-D-gPPcvJ.js", "assets/index-CwcWP4hk.css",
+                                                  "docs.html", "guide/index.html"};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -33,8 +33,8 @@ std::string media_type_for(std::string_view key) {
 std::optional<std::string> brotli_decompress(std::span<const unsigned char> compressed, std::size_t size) {
   std::string out(size, '\0');
   std::size_t decoded = size;
-  const BrotliDecoderResult result = BrotliDecoderDecompress(
-      compressed.size(), compressed.data(), &decoded, reinterpret_cast<std::uint8_t*>(out.data()));
+  const BrotliDecoderResult result = BrotliDecoderDecompress(compressed.size(), compressed.data(), &decoded,
+                                                             reinterpret_cast<std::uint8_t*>(out.data()));
   if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded != size) return std::nullopt;
   return out;
 }

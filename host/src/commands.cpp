@@ -5,9 +5,7 @@
 
 namespace kesto {
 
-CommandEnvironment default_command_environment() {
-  return {resource_folder, home_folder, start_setup_run};
-}
+CommandEnvironment default_command_environment() { return {resource_folder, home_folder, start_setup_run}; }
 
 std::optional<CommandOutcome> CommandHandler::handle(std::string_view name, const Json&) const {
   if (name == "setup_state") return setup_state();

@@ -30,8 +30,8 @@ void on_probe_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
     std::printf("dom-content-loaded %.1f\n", elapsed.count());
     const std::string script = read_probe_script();
     if (!script.empty())
-      webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.c_str(), -1, nullptr, nullptr, nullptr,
-                                          nullptr, nullptr);
+      webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr);
   } else if (message == "quit") {
     gtk_main_quit();
   } else {

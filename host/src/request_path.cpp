@@ -26,8 +26,7 @@ std::string percent_decode(std::string_view text) {
   return decoded;
 }
 
-std::string resolve_request_path(std::string_view request_path,
-                                 const std::function<bool(std::string_view)>& exists) {
+std::string resolve_request_path(std::string_view request_path, const std::function<bool(std::string_view)>& exists) {
   if (!request_path.empty() && request_path.back() == '/') request_path.remove_suffix(1);
   std::string path = percent_decode(request_path);
   if (path.empty()) return "index.html";

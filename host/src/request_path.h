@@ -10,7 +10,6 @@ std::string percent_decode(std::string_view text);
 
 // The asset key a requested path resolves to: the path itself, then with ".html", then with
 // "/index.html", and last "index.html", the first that `exists` accepts.
-std::string resolve_request_path(std::string_view request_path,
-                                 const std::function<bool(std::string_view)>& exists);
+std::string resolve_request_path(std::string_view request_path, const std::function<bool(std::string_view)>& exists);
 
 }  // namespace kesto

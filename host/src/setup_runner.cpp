@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "fatal.h"
@@ -53,16 +53,14 @@ struct Started {
 Started spawn_script(const SetupRun& run, int stdout_fd) {
   SpawnActions actions;
   int error = ::posix_spawn_file_actions_adddup2(actions.get(), stdout_fd, STDOUT_FILENO);
-  if (error == 0)
-    error = ::posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  if (error == 0) error = ::posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   SpawnAttributes attributes;
   sigset_t all, none;
   sigfillset(&all);
   sigemptyset(&none);
   if (error == 0) error = ::posix_spawnattr_setsigdefault(attributes.get(), &all);
   if (error == 0) error = ::posix_spawnattr_setsigmask(attributes.get(), &none);
-  if (error == 0)
-    error = ::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  if (error == 0) error = ::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   if (error != 0) return {-1, error};
 
   std::string shell = run.shell.string(), script = run.script.string(), core = run.core.string();

@@ -40,17 +40,15 @@ struct GFreeDeleter {
 };
 using OwnedText = std::unique_ptr<gchar, GFreeDeleter>;
 
-std::string to_json_text(const Json& value) {
-  return value.dump(-1, ' ', true, Json::error_handler_t::replace);
-}
+std::string to_json_text(const Json& value) { return value.dump(-1, ' ', true, Json::error_handler_t::replace); }
 
 // Events may come from runner threads; they are handed to the main loop, which owns the view.
 class GtkEventSink final : public EventSink, public std::enable_shared_from_this<GtkEventSink> {
 public:
   void emit(std::string_view event, const Json& payload) noexcept override {
     try {
-      auto delivery = std::make_unique<Delivery>(
-          Delivery{shared_from_this(), event_dispatch_script(to_json_text(Json(std::string(event))), to_json_text(payload))});
+      auto delivery = std::make_unique<Delivery>(Delivery{
+          shared_from_this(), event_dispatch_script(to_json_text(Json(std::string(event))), to_json_text(payload))});
       g_idle_add(deliver, delivery.release());
     } catch (...) {
       // A lost event is not reported back to the emitter.
@@ -90,8 +88,8 @@ public:
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
     context_ = &context;
     g_set_application_name(context.identity.product_name.c_str());
-    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
-                 context.window.theme == Theme::dark, nullptr);
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", context.window.theme == Theme::dark,
+                 nullptr);
 
     WebKitWebView* view = create_web_view(context);
     GtkWidget* window = create_window(context, GTK_WIDGET(view));
@@ -111,8 +109,8 @@ private:
     if (context.window.persistent_web_data) {
       const OwnedText data_dir(g_build_filename(g_get_user_data_dir(), "kesto", nullptr));
       const OwnedText cache_dir(g_build_filename(g_get_user_cache_dir(), "kesto", nullptr));
-      data_manager.reset(webkit_website_data_manager_new("base-data-directory", data_dir.get(),
-                                                         "base-cache-directory", cache_dir.get(), nullptr));
+      data_manager.reset(webkit_website_data_manager_new("base-data-directory", data_dir.get(), "base-cache-directory",
+                                                         cache_dir.get(), nullptr));
     } else {
       data_manager.reset(webkit_website_data_manager_new_ephemeral());
     }
@@ -136,9 +134,9 @@ private:
     webkit_user_content_manager_register_script_message_handler(content, kWindowChannel);
 
     WebKitSettings* settings = webkit_settings_new_with_settings(
-        "enable-developer-extras", context.window.developer_tools, "enable-media-stream", TRUE,
-        "enable-mediasource", TRUE, "enable-webaudio", TRUE, "enable-webgl", TRUE,
-        "media-playback-requires-user-gesture", FALSE, "javascript-can-access-clipboard", TRUE, nullptr);
+        "enable-developer-extras", context.window.developer_tools, "enable-media-stream", TRUE, "enable-mediasource",
+        TRUE, "enable-webaudio", TRUE, "enable-webgl", TRUE, "media-playback-requires-user-gesture", FALSE,
+        "javascript-can-access-clipboard", TRUE, nullptr);
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
                                               "user-content-manager", content, "settings", settings, nullptr));
     g_object_unref(settings);
@@ -215,11 +213,12 @@ private:
     auto body = std::make_unique<std::string>(std::move(asset->body));
     const gsize size = body->size();
     const gconstpointer data = body->data();
-    GBytes* bytes = g_bytes_new_with_free_func(data, size, [](gpointer b) { delete static_cast<std::string*>(b); },
-                                               body.release());
+    GBytes* bytes = g_bytes_new_with_free_func(
+        data, size, [](gpointer b) { delete static_cast<std::string*>(b); }, body.release());
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
     g_bytes_unref(bytes);
-    GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+    GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
     webkit_uri_scheme_response_set_content_type(response.get(), asset->media_type.c_str());
     webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
     webkit_uri_scheme_request_finish_with_response(request, response.get());
@@ -238,7 +237,8 @@ private:
     Json answer = Json::object();
     const OwnedText text(jsc_value_to_string(message));
     const Json call = Json::parse(text ? text.get() : "", nullptr, false);
-    const std::string name = call.is_object() && call.value("name", Json()).is_string() ? call["name"].get<std::string>() : "";
+    const std::string name =
+        call.is_object() && call.value("name", Json()).is_string() ? call["name"].get<std::string>() : "";
     const Json args = call.is_object() && call.contains("args") ? call["args"] : Json::object();
     std::optional<CommandOutcome> outcome;
     if (commands_ && is_permitted(name)) outcome = commands_->handle(name, args);

@@ -46,20 +46,19 @@ TEST_P(LineSplitting, GivesTheExpectedLines) { EXPECT_EQ(read_lines(GetParam().o
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineSplitting,
-    ::testing::Values(ReadCase{"line_feeds", "a\nb\n", {"a", "b"}},
-                      ReadCase{"crlf", "a\r\nb\r\n", {"a", "b"}},
+    ::testing::Values(ReadCase{"line_feeds", "a\nb\n", {"a", "b"}}, ReadCase{"crlf", "a\r\nb\r\n", {"a", "b"}},
                       ReadCase{"only_one_carriage_return_dropped", "a\r\r\n", {"a\r"}},
                       ReadCase{"lone_carriage_return_kept_inside", "a\rb\n", {"a\rb"}},
                       ReadCase{"last_line_without_feed", "a\nb", {"a", "b"}},
                       ReadCase{"carriage_return_without_feed_kept", "a\nb\r", {"a", "b\r"}},
-                      ReadCase{"empty_lines", "\n\n", {"", ""}},
-                      ReadCase{"nothing", "", {}},
+                      ReadCase{"empty_lines", "\n\n", {"", ""}}, ReadCase{"nothing", "", {}},
                       ReadCase{"stops_at_invalid_utf8", "STEP|1|a\nbad \xFF\nSTEP|2|b\n", {"STEP|1|a"}},
                       ReadCase{"invalid_utf8_in_last_line", "ok\n\xC3", {"ok"}},
                       ReadCase{"utf8_across_buffer_boundary",
                                std::string(LineReader::kBufferSize - 1, 'x') + "\xC3\xA9\n",
                                {std::string(LineReader::kBufferSize - 1, 'x') + "\xC3\xA9"}},
-                      ReadCase{"crlf_across_buffer_boundary", std::string(LineReader::kBufferSize - 1, 'y') + "\r\nz",
+                      ReadCase{"crlf_across_buffer_boundary",
+                               std::string(LineReader::kBufferSize - 1, 'y') + "\r\nz",
                                {std::string(LineReader::kBufferSize - 1, 'y'), "z"}}),
     [](const ::testing::TestParamInfo<ReadCase>& case_info) { return case_info.param.name; });
 

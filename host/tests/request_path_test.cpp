@@ -30,11 +30,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"/docs", "docs.html"}, PathCase{"/guide", "guide/index.html"},
                       PathCase{"/guide/", "guide/index.html"}, PathCase{"/missing", "index.html"},
                       PathCase{"/missing/", "index.html"}, PathCase{"/assets/app%2Ejs", "assets/app.js"},
-                      PathCase{"/assets%2fapp.js", "assets/app.js"}, PathCase{"/%2e%2e/%2e%2e/etc/passwd", "index.html"},
-                      PathCase{"/../index.html", "index.html"}, PathCase{"/index.html%00.js", "index.html"},
-                      PathCase{"/%", "index.html"}, PathCase{"/%zz", "index.html"}, PathCase{"/%4", "index.html"},
-                      PathCase{"//", "index.html"}, PathCase{"/%2F", "index.html"},
-                      PathCase{"/my%20page", "index.html"}));
+                      PathCase{"/assets%2fapp.js", "assets/app.js"},
+                      PathCase{"/%2e%2e/%2e%2e/etc/passwd", "index.html"}, PathCase{"/../index.html", "index.html"},
+                      PathCase{"/index.html%00.js", "index.html"}, PathCase{"/%", "index.html"},
+                      PathCase{"/%zz", "index.html"}, PathCase{"/%4", "index.html"}, PathCase{"//", "index.html"},
+                      PathCase{"/%2F", "index.html"}, PathCase{"/my%20page", "index.html"}));
 
 TEST(PercentDecode, DecodesEscapesAndKeepsMalformedOnes) {
   EXPECT_EQ(percent_decode("a%20b"), "a b");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-
 #include "test_support.h"
 
 namespace kesto {
@@ -51,17 +50,21 @@ TEST_P(SetupStateIn, AnswersFromTheHomeTree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Trees, SetupStateIn,
-    ::testing::Values(
-        StateCase{"empty_home", {}, "missing"},
-        StateCase{"all_three", {{kHermes, Entry::file}, {kSkill, Entry::folder}, {kPlugin, Entry::folder}}, "installed"},
-        StateCase{"files_or_folders_alike", {{kHermes, Entry::folder}, {kSkill, Entry::file}, {kPlugin, Entry::file}},
-                  "installed"},
-        StateCase{"first_two_only", {{kHermes, Entry::file}, {kSkill, Entry::folder}}, "missing"},
-        StateCase{"last_two_only", {{kSkill, Entry::folder}, {kPlugin, Entry::folder}}, "missing"},
-        StateCase{"link_to_existing_file",
-                  {{kHermes, Entry::link_to_file}, {kSkill, Entry::folder}, {kPlugin, Entry::folder}}, "installed"},
-        StateCase{"dangling_link",
-                  {{kHermes, Entry::dangling_link}, {kSkill, Entry::folder}, {kPlugin, Entry::folder}}, "missing"}),
+    ::testing::Values(StateCase{"empty_home", {}, "missing"},
+                      StateCase{"all_three",
+                                {{kHermes, Entry::file}, {kSkill, Entry::folder}, {kPlugin, Entry::folder}},
+                                "installed"},
+                      StateCase{"files_or_folders_alike",
+                                {{kHermes, Entry::folder}, {kSkill, Entry::file}, {kPlugin, Entry::file}},
+                                "installed"},
+                      StateCase{"first_two_only", {{kHermes, Entry::file}, {kSkill, Entry::folder}}, "missing"},
+                      StateCase{"last_two_only", {{kSkill, Entry::folder}, {kPlugin, Entry::folder}}, "missing"},
+                      StateCase{"link_to_existing_file",
+                                {{kHermes, Entry::link_to_file}, {kSkill, Entry::folder}, {kPlugin, Entry::folder}},
+                                "installed"},
+                      StateCase{"dangling_link",
+                                {{kHermes, Entry::dangling_link}, {kSkill, Entry::folder}, {kPlugin, Entry::folder}},
+                                "missing"}),
     [](const ::testing::TestParamInfo<StateCase>& case_info) { return case_info.param.name; });
 
 class ScopedWorkingDirectory {

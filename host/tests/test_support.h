@@ -52,8 +52,7 @@ private:
   const char* name_;
   std::optional<std::string> old_;
 };
-using RecordedEvent
- = std::pair<std::string, Json>;
+using RecordedEvent = std::pair<std::string, Json>;
 
 class RecordingSink final : public EventSink {
 public:

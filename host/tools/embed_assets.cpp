@@ -49,7 +49,8 @@ int main(int argc, char** argv) try {
     code << "};\n";
     table << "    EmbeddedAsset{\"" << key << "\", kAsset" << i << ", " << data.size() << "},\n";
   }
-  code << "constexpr EmbeddedAsset kAssets[] = {\n" << table.str() << "};\n}  // namespace\n\n"
+  code << "constexpr EmbeddedAsset kAssets[] = {\n"
+       << table.str() << "};\n}  // namespace\n\n"
        << "std::span<const EmbeddedAsset> embedded_assets() { return kAssets; }\n\n}  // namespace kesto\n";
   std::ofstream out(argv[1], std::ios::binary);
   out << code.str();
