@@ -392,26 +392,52 @@ describe('state poll', () => {
     conversation.dispose();
   });
 
-  it.each([
-    ['answers with an older state', (reply: Deferred<BridgeState>) => reply.resolve({ approvals: [] })],
-    ['fails', (reply: Deferred<BridgeState>) => reply.reject(new Error('Bridge 500'))],
-  ])('keeps the newest poll when an overtaken one later %s', async (_case, answerLate) => {
-    const replies: Array<{ reply: Deferred<BridgeState>; signal: AbortSignal }> = [];
+  /** A conversation whose state reads the test answers by hand; each read keeps its signal. */
+  function handAnsweredPolls() {
+    const reads: Array<{ fresh: boolean; apiKey: string; reply: Deferred<BridgeState>; signal: AbortSignal }> = [];
     const { services } = fakeServices({
-      fetchState: (_settings, _fresh, signal) => {
+      fetchState: (asked, fresh, signal) => {
         const reply = deferred<BridgeState>();
-        replies.push({ reply, signal });
+        reads.push({ fresh, apiKey: asked.apiKey, reply, signal });
         return reply.promise;
       },
     });
-    const conversation = createConversation(settings, services);
-    const older = conversation.refreshState();
-    const newer = conversation.refreshState(true);
-    expect(replies[0].signal.aborted).toBe(true);
-    replies[1].reply.resolve({ approvals: [{}] });
-    await newer;
-    answerLate(replies[0].reply);
-    await older;
+    return { reads, conversation: createConversation(settings, services) };
+  }
+
+  it('keeps a fresh gathering when a plain poll follows it, and answers both with it', async () => {
+    const { reads, conversation } = handAnsweredPolls();
+    const fresh = conversation.refreshState(true);
+    const plain = conversation.refreshState();
+    expect(reads.map((read) => [read.fresh, read.signal.aborted])).toEqual([[true, false]]);
+    reads[0].reply.resolve({ approvals: [{}, {}] });
+    await plain;
+    expect(conversation.snapshot().bridgeState).toEqual({ approvals: [{}, {}] });
+    await fresh;
+    void conversation.refreshState();
+    expect(reads.map((read) => read.fresh)).toEqual([true, false]);
+    conversation.dispose();
+  });
+
+  const answerOld = (reply: Deferred<BridgeState>) => reply.resolve({ approvals: [] });
+  const failOld = (reply: Deferred<BridgeState>) => reply.reject(new Error('Bridge 500'));
+  it.each([
+    ['plain', 'plain', answerOld],
+    ['plain', 'fresh', answerOld],
+    ['plain', 'fresh', failOld],
+    ['fresh', 'fresh', answerOld],
+    ['fresh', 'plain one for a new key', answerOld],
+    ['fresh', 'plain one for a new key', failOld],
+  ])('the late answer of a %s poll overtaken by a %s never overwrites the newer one', async (older, newer, answerLate) => {
+    const { reads, conversation } = handAnsweredPolls();
+    const overtaken = conversation.refreshState(older === 'fresh');
+    if (newer.endsWith('new key')) conversation.replaceSettings({ ...settings, apiKey: 'k2' });
+    else void conversation.refreshState(newer === 'fresh');
+    expect(reads.map((read) => read.signal.aborted)).toEqual([true, false]);
+    reads[1].reply.resolve({ approvals: [{}] });
+    await vi.waitFor(() => expect(conversation.snapshot().bridgeState).toEqual({ approvals: [{}] }));
+    answerLate(reads[0].reply);
+    await overtaken;
     expect(conversation.snapshot()).toMatchObject({ bridgeState: { approvals: [{}] }, notice: '' });
     conversation.dispose();
   });

@@ -96,7 +96,7 @@ export function createConversation(initialSettings: Settings, services: Conversa
 
   const lifetime = new AbortController();
   let check: AbortController | null = null;
-  let refresh: AbortController | null = null;
+  let poll: { fresh: boolean; settings: Settings; abort: AbortController; done: Promise<void> } | null = null;
   let run: AbortController | null = null;
   let pollTimer: ReturnType<typeof setInterval> | undefined;
   const markTimers = new Map<string, ReturnType<typeof setTimeout>>();
@@ -134,14 +134,26 @@ export function createConversation(initialSettings: Settings, services: Conversa
     if (appConfig.onboarded !== true) services.openOnboarding();
   }
 
-  async function refreshState(fresh = false): Promise<void> {
+  /**
+   * One poll is in flight at a time. A newer poll aborts the one before it, whose answer is then
+   * stale, except that a plain poll does not abort a fresh gathering of the same Bridge: it waits
+   * for that answer instead, so the state a panel asked for after its change is never lost to a
+   * focus or timer poll that started a moment later.
+   */
+  function refreshState(fresh = false): Promise<void> {
     const settings = get().settings;
-    if (!settings.apiKey || lifetime.signal.aborted) return;
-    // A newer poll (a keystroke in the key field, a panel's change) makes this one's answer stale.
-    refresh?.abort();
-    const current = new AbortController();
-    refresh = current;
-    const { signal } = current;
+    if (!settings.apiKey || lifetime.signal.aborted) return Promise.resolve();
+    if (!fresh && poll?.fresh && !addressesDiffer(poll.settings, settings)) return poll.done;
+    poll?.abort.abort();
+    const abort = new AbortController();
+    const done = readState(settings, fresh, abort.signal).finally(() => {
+      if (poll?.abort === abort) poll = null;
+    });
+    poll = { fresh, settings, abort, done };
+    return done;
+  }
+
+  async function readState(settings: Settings, fresh: boolean, signal: AbortSignal): Promise<void> {
     const [state, automations] = await Promise.allSettled([
       services.fetchState(settings, fresh, signal),
       services.fetchAutomations(settings, signal).catch(() => [] as Automation[]),
@@ -284,7 +296,7 @@ export function createConversation(initialSettings: Settings, services: Conversa
     dispose(): void {
       lifetime.abort();
       check?.abort();
-      refresh?.abort();
+      poll?.abort.abort();
       run?.abort();
       clearInterval(pollTimer);
       for (const timer of markTimers.values()) clearTimeout(timer);
