@@ -41,6 +41,15 @@ export interface Override {
   remaining: number;
 }
 
+/** How many requests, runs and approval answers each log keeps; older entries give way. */
+export const LOG_LIMIT = 1000;
+
+/** Appends to a log that keeps only its newest `LOG_LIMIT` entries, so a long-running stand-in stays small. */
+export function appendToLog<T>(log: T[], entry: T): void {
+  log.push(entry);
+  if (log.length > LOG_LIMIT) log.splice(0, log.length - LOG_LIMIT);
+}
+
 /** Mutable scenario state shared by the server's handlers and the control object. */
 export class ScenarioState {
   requests: RecordedRequest[] = [];
@@ -57,7 +66,7 @@ export class ScenarioState {
   }
 
   record(request: RecordedRequest): void {
-    this.requests.push(request);
+    appendToLog(this.requests, request);
     for (const wake of [...this.waiters]) wake();
   }
 

@@ -1,8 +1,8 @@
 import { randomUUID } from 'node:crypto';
 import type { ServerResponse } from 'node:http';
 import { setTimeout as sleep } from 'node:timers/promises';
-import type { ScenarioState } from './control.ts';
-import { CORS_HEADERS, HttpError, jsonObject } from './http.ts';
+import { appendToLog, type ScenarioState } from './control.ts';
+import { HttpError, jsonObject } from './http.ts';
 import { planForInput } from './replies.ts';
 import { Reply, route, STREAMED, type Route } from './router.ts';
 import { DEFAULT_CHOICES, DENIED_REPLY, deltaPieces, type RunScript } from './runScript.ts';
@@ -101,7 +101,7 @@ export class CoreRuns {
       stopRequested: false,
       abort: new AbortController(),
     });
-    this.scenario.runs.push({ id, input, history });
+    appendToLog(this.scenario.runs, { id, input, history });
     return { run_id: id, status: 'queued' };
   }
 
@@ -116,7 +116,6 @@ export class CoreRuns {
     if (run.streamOpened) throw new HttpError(409, 'the events of this run are already being read');
     run.streamOpened = true;
     res.writeHead(200, {
-      ...CORS_HEADERS,
       'Content-Type': 'text/event-stream; charset=utf-8',
       'Cache-Control': 'no-cache',
       Connection: 'keep-alive',
@@ -192,7 +191,7 @@ export class CoreRuns {
     if (typeof choice !== 'string' || !pending.choices.includes(choice)) {
       throw new HttpError(400, `choice must be one of ${pending.choices.join(', ')}`);
     }
-    this.scenario.approvals.push({ runId: id, requestId: pending.requestId, choice });
+    appendToLog(this.scenario.approvals, { runId: id, requestId: pending.requestId, choice });
     const rules = this.store.data.rules;
     if (choice === 'always' && pending.command && !rules.includes(pending.command)) rules.push(pending.command);
     pending.answer(choice);

@@ -7,7 +7,8 @@ import { bridgeRoutes } from './bridgeRoutes.ts';
 import { ScenarioState, StandinControl, type RecordedRequest } from './control.ts';
 import { controlRoutes } from './controlRoutes.ts';
 import { CoreRuns } from './coreRuns.ts';
-import { CORS_HEADERS, HttpError, parseBody, readRawBody, sendBytes, sendJson, type ParsedBody } from './http.ts';
+import { allowAppOrigin } from './cors.ts';
+import { HttpError, parseBody, readRawBody, sendBytes, sendJson, type ParsedBody } from './http.ts';
 import { findRoute, Reply, STREAMED, type Route } from './router.ts';
 import { createSampleData } from './sampleData.ts';
 import { WakeHub } from './wake.ts';
@@ -16,7 +17,7 @@ export type { ApprovalAnswer, RecordedRequest, RequestMatch, StartedRun, Standin
 export type { RunEnd, RunScript, RunStep, ScenarioName } from './runScript.ts';
 export type { BridgeData } from './sampleData.ts';
 export type { WakeStats } from './wake.ts';
-export { WAKE_UNAUTHORIZED_CODE } from './wake.ts';
+export { WAKE_KEY_TIMEOUT_CODE, WAKE_UNAUTHORIZED_CODE } from './wake.ts';
 
 export interface StandinOptions {
   /** 0 picks a free port; default KESTO_STANDIN_PORT or 8643. */
@@ -25,6 +26,8 @@ export interface StandinOptions {
   key?: string;
   /** Pause between streamed deltas; default KESTO_STANDIN_DELTA_MS or 35. */
   deltaDelayMs?: number;
+  /** How long a new wake socket may take to send its key before it is closed; default 5000. */
+  wakeKeyWaitMs?: number;
 }
 
 export interface Standin {
@@ -78,7 +81,7 @@ function sendResult(res: ServerResponse, result: unknown): void {
   if (result instanceof Reply) {
     if (result.bytes) sendBytes(res, result.status, result.bytes.type, result.bytes.data);
     else if (result.json === undefined) {
-      res.writeHead(result.status, CORS_HEADERS);
+      res.writeHead(result.status);
       res.end();
     } else sendJson(res, result.status, result.json);
     return;
@@ -86,10 +89,9 @@ function sendResult(res: ServerResponse, result: unknown): void {
   sendJson(res, 200, result ?? { ok: true });
 }
 
-function answerPreflight(req: IncomingMessage, res: ServerResponse): void {
-  const headers: Record<string, string> = { ...CORS_HEADERS };
-  if (req.headers['access-control-request-private-network']) headers['Access-Control-Allow-Private-Network'] = 'true';
-  res.writeHead(204, headers);
+/** Preflights carry no key; only the app's own pages are told they may go on. */
+function answerPreflight(res: ServerResponse, fromApp: boolean): void {
+  res.writeHead(fromApp ? 204 : 403);
   res.end();
 }
 
@@ -98,7 +100,7 @@ export async function startStandin(options: StandinOptions = {}): Promise<Standi
   const key = options.key ?? (process.env.KESTO_STANDIN_KEY || DEFAULT_KEY);
   const scenario = new ScenarioState(options.deltaDelayMs ?? envNumber('KESTO_STANDIN_DELTA_MS', DEFAULT_DELTA_DELAY_MS));
   const store = { data: createSampleData() };
-  const wake = new WakeHub(key);
+  const wake = new WakeHub(key, options.wakeKeyWaitMs);
   const control = new StandinControl(scenario, wake, store);
   const core = new CoreRuns(scenario, store);
   const serviceRoutes: Route[] = [...core.routes(), ...bridgeRoutes(store, scenario)];
@@ -106,14 +108,18 @@ export async function startStandin(options: StandinOptions = {}): Promise<Standi
 
   async function handle(req: IncomingMessage, res: ServerResponse): Promise<void> {
     const method = req.method ?? 'GET';
-    if (method === 'OPTIONS') return answerPreflight(req, res);
+    const fromApp = allowAppOrigin(req, res);
+    if (method === 'OPTIONS') return answerPreflight(res, fromApp);
     const url = new URL(req.url ?? '/', 'http://127.0.0.1');
     const isControl = url.pathname.startsWith(CONTROL_PREFIX);
-    const body = await parseBody(req, await readRawBody(req));
-    if (!isControl) scenario.record(recordOf(req, url, recordedBody(body)));
     if (!bearerMatches(req.headers.authorization, key)) {
+      if (!isControl) scenario.record(recordOf(req, url, undefined));
+      // The body of a caller without the key is never read: the connection closes after the answer.
+      res.setHeader('Connection', 'close');
       return sendJson(res, 401, { detail: 'missing or wrong API key' });
     }
+    const body = await parseBody(req, await readRawBody(req));
+    if (!isControl) scenario.record(recordOf(req, url, recordedBody(body)));
     if (!isControl) {
       const override = scenario.takeOverride(method, url.pathname);
       if (override?.delayMs) await sleep(override.delayMs);

@@ -1,15 +1,22 @@
 // @vitest-environment node
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { request } from 'node:http';
+import { once } from 'node:events';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import WebSocket from 'ws';
-import { startStandin, WAKE_UNAUTHORIZED_CODE, type Standin } from './server.ts';
+import { appendToLog, LOG_LIMIT } from './control.ts';
+import { startStandin, WAKE_KEY_TIMEOUT_CODE, WAKE_UNAUTHORIZED_CODE, type Standin } from './server.ts';
 
 let standin: Standin;
 const auth = () => ({ Authorization: `Bearer ${standin.key}` });
+const WAKE_KEY_WAIT_MS = 300;
 
 beforeAll(async () => {
-  standin = await startStandin({ port: 0, key: 'test-key', deltaDelayMs: 0 });
+  standin = await startStandin({ port: 0, key: 'test-key', deltaDelayMs: 0, wakeKeyWaitMs: WAKE_KEY_WAIT_MS });
 });
 afterAll(() => standin.close());
+// Every test starts from the sample data, whatever the one before it changed.
+beforeEach(() => standin.control.reset());
+afterEach(() => standin.control.dropWakeSockets());
 
 function call(method: string, path: string, body?: unknown): Promise<Response> {
   const init: RequestInit = { method, headers: auth() };
@@ -79,11 +86,13 @@ describe('endpoints', () => {
     ['POST', '/rules/remove', { pattern: 'gmail_search *' }, 200, () => undefined],
     ['GET', '/specialists', undefined, 200, (b: any) => expect(b.specialists[0].palette).toHaveLength(2)],
     ['POST', '/documents', upload('file', 'notes ü?.md', '# hi'), 200, (b: any) => expect(b.name).toBe('notes __.md')],
-    ['GET', '/documents/notes%20__.md/text', undefined, 200, (b: any) => expect(b.text).toBe('# hi')],
+    ['GET', '/documents/pricing-notes.md/text', undefined, 200, (b: any) => expect(b.text).toContain('# Pricing notes')],
     ['GET', '/documents/agency-contract.pdf/text', undefined, 415, (b: any) => expect(b.detail).toBe('no text preview for this file type')],
-    ['DELETE', '/documents/notes%20__.md', undefined, 200, () => undefined],
+    ['DELETE', '/documents/kpis-2025.csv', undefined, 200, () => undefined],
+    ['DELETE', '/documents/notes.md', undefined, 404, (b: any) => expect(b.detail).toContain('notes.md')],
     ['POST', '/sources', { type: 'api', id: 'crm', name: 'CRM', business: '', admin_url: '', base_url: 'https://crm.example', header_name: '', header_value: 'x', account: '' }, 200, (b: any) => expect(b.id).toBe('crm')],
-    ['POST', '/sources/crm/test', undefined, 200, (b: any) => expect(b.detail).toBeTypeOf('string')],
+    ['POST', '/sources/tandeo-db/test', undefined, 200, (b: any) => expect(b.detail).toBeTypeOf('string')],
+    ['POST', '/sources/plumora-api/test', undefined, 502, (b: any) => expect(b.detail).toContain('503')],
     ['POST', '/sources', { type: 'db', id: 'x', admin_url: '' }, 400, (b: any) => expect(b.detail).toContain('admin_url')],
     ['GET', '/operator/roles', undefined, 200, (b: any) => expect(Object.keys(b).sort()).toEqual(['builder', 'orchestrator-deliver', 'orchestrator-plan', 'researcher', 'reviewer', 'strategist'])],
     ['POST', '/missions', { brief: '  Write a report  ', business: 'Tandeo' }, 200, (b: any) => {
@@ -94,11 +103,12 @@ describe('endpoints', () => {
   ])('%s %s answers %#', async (method, path, body, status, check) => {
     const response = await call(method, path, body);
     expect(response.status).toBe(status);
-    expect(response.headers.get('access-control-allow-origin')).toBe('*');
     check(await response.json());
   });
 
   it('keeps changes for the life of the process', async () => {
+    await call('POST', '/cron/weekly-report/pause');
+    await call('POST', '/sources', { type: 'api', id: 'crm', base_url: 'https://crm.example' });
     const cron = (await (await call('GET', '/cron')).json()) as Array<{ id: string; enabled: boolean }>;
     expect(cron.find((c) => c.id === 'weekly-report')?.enabled).toBe(false);
     const state = (await (await call('GET', '/state')).json()) as { sources: Array<{ id: string }> };
@@ -117,12 +127,52 @@ describe('endpoints', () => {
     expect(wav.readUInt32LE(4)).toBe(wav.length - 8);
   });
 
-  it('refuses requests without the key, and answers preflights without it', async () => {
+  it('refuses requests without the key', async () => {
     expect((await fetch(`${standin.url}/state`)).status).toBe(401);
     expect((await fetch(`${standin.url}/core/v1/models`, { headers: { Authorization: 'Bearer wrong' } })).status).toBe(401);
-    const preflight = await fetch(`${standin.url}/core/v1/runs`, { method: 'OPTIONS' });
-    expect(preflight.status).toBe(204);
-    expect(preflight.headers.get('access-control-allow-headers')).toContain('Authorization');
+  });
+
+  it('refuses a caller without the key before reading its body', async () => {
+    // The body is announced but never finished: only an answer that does not wait for it arrives.
+    const upload = request(`${standin.url}/stt`, {
+      method: 'POST',
+      headers: { Authorization: 'Bearer wrong', 'Content-Type': 'application/octet-stream', 'Content-Length': String(64 << 20) },
+    });
+    upload.on('error', () => {});
+    upload.write(Buffer.alloc(64 << 10));
+    const [response] = (await once(upload, 'response')) as [import('node:http').IncomingMessage];
+    expect(response.statusCode).toBe(401);
+    expect(response.headers.connection).toBe('close');
+    upload.destroy();
+    expect(standin.control.requests({ path: '/stt' })).toEqual([expect.objectContaining({ method: 'POST', body: undefined })]);
+  });
+
+  it.each([
+    ["the app's own scheme", 'kesto://localhost', true],
+    ['the development server', 'http://127.0.0.1:1420', true],
+    ['a page served on localhost', 'http://localhost:5173', true],
+    ['a page on the IPv6 loopback', 'http://[::1]:8080', true],
+    ['another site', 'https://example.com', false],
+    ['a site whose name begins like the loopback', 'http://127.0.0.1.example.com', false],
+    ['an opaque origin', 'null', false],
+  ])('answers CORS only to the app: %s', async (_, origin, allowed) => {
+    const answer = await fetch(`${standin.url}/state`, { headers: { ...auth(), Origin: origin } });
+    expect(answer.status).toBe(200);
+    expect(answer.headers.get('access-control-allow-origin')).toBe(allowed ? origin : null);
+    const preflight = await fetch(`${standin.url}/core/v1/runs`, {
+      method: 'OPTIONS',
+      headers: { Origin: origin, 'Access-Control-Request-Method': 'POST', 'Access-Control-Request-Headers': 'authorization' },
+    });
+    expect(preflight.status).toBe(allowed ? 204 : 403);
+    expect(preflight.headers.get('access-control-allow-origin')).toBe(allowed ? origin : null);
+    expect(preflight.headers.get('access-control-allow-headers')).toBe(allowed ? 'Authorization, Content-Type, Accept' : null);
+  });
+
+  it('keeps only the newest entries of its logs', () => {
+    const log: number[] = [];
+    for (let n = 1; n <= LOG_LIMIT + 5; n++) appendToLog(log, n);
+    expect(log).toHaveLength(LOG_LIMIT);
+    expect([log[0], log.at(-1)]).toEqual([6, LOG_LIMIT + 5]);
   });
 });
 
@@ -191,6 +241,15 @@ describe('wake socket', () => {
   it('closes when the first message lacks the key', async () => {
     const { closed } = await open(JSON.stringify({ key: 'wrong' }));
     expect(await closed).toBe(WAKE_UNAUTHORIZED_CODE);
+  });
+
+  it('closes a socket whose first message does not come in time', async () => {
+    const ws = new WebSocket(`${standin.url.replace('http', 'ws')}/wake/ws`);
+    const opened = Date.now();
+    const [code] = (await once(ws, 'close')) as [number];
+    expect(code).toBe(WAKE_KEY_TIMEOUT_CODE);
+    expect(Date.now() - opened).toBeGreaterThanOrEqual(WAKE_KEY_WAIT_MS - 50);
+    await expect.poll(() => standin.control.wakeStats().clients).toBe(0);
   });
 
   it('counts PCM frames and delivers wake and error events', async () => {

@@ -18,6 +18,10 @@ export interface WakeStats {
 
 /** Close code for a socket whose first message did not carry the key. */
 export const WAKE_UNAUTHORIZED_CODE = 4401;
+/** Close code for a socket whose first message did not arrive in time. */
+export const WAKE_KEY_TIMEOUT_CODE = 4408;
+/** How long a new socket may take to send its key. */
+export const WAKE_KEY_WAIT_MS = 5000;
 
 function parseFirstMessage(text: string): unknown {
   try {
@@ -34,7 +38,10 @@ export class WakeHub {
   private bytes = 0;
   private firstMessage: unknown = undefined;
 
-  constructor(private readonly key: string) {}
+  constructor(
+    private readonly key: string,
+    private readonly keyWaitMs = WAKE_KEY_WAIT_MS,
+  ) {}
 
   accept(req: IncomingMessage, socket: Duplex, head: Buffer): void {
     this.server.handleUpgrade(req, socket, head, (ws) => this.attach(ws));
@@ -42,11 +49,14 @@ export class WakeHub {
 
   private attach(ws: WebSocket): void {
     let authenticated = false;
+    // A socket that never says who it is would otherwise stay open for good.
+    const keyWait = setTimeout(() => ws.close(WAKE_KEY_TIMEOUT_CODE, 'no key in time'), this.keyWaitMs);
     ws.on('message', (data: RawData, isBinary: boolean) => {
       if (authenticated) {
         if (isBinary) this.countFrame(data);
         return;
       }
+      clearTimeout(keyWait);
       const first = isBinary ? undefined : parseFirstMessage(data.toString());
       this.firstMessage = first;
       const key = (first as { key?: unknown } | undefined)?.key;
@@ -57,7 +67,10 @@ export class WakeHub {
       authenticated = true;
       this.listening.add(ws);
     });
-    ws.on('close', () => this.listening.delete(ws));
+    ws.on('close', () => {
+      clearTimeout(keyWait);
+      this.listening.delete(ws);
+    });
   }
 
   private countFrame(data: RawData): void {
