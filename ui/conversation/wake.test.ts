@@ -90,6 +90,7 @@ describe('handleWake', () => {
       setIdle: () => void calls.push('idle'),
       setNotice: (notice) => void calls.push(`notice ${notice}`),
       sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+      now: () => Date.now(),
       ...overrides,
     };
     return { all, calls };
@@ -149,5 +150,24 @@ describe('handleWake', () => {
     await vi.advanceTimersByTimeAsync(200);
     await stuck;
     expect(endless.pauses).toEqual([true, false]);
+  });
+
+  it('counts the 60 s by the clock when the steps come late', async () => {
+    // Each 200 ms step takes a full second, as timers of a window in the background may.
+    let clock = 0;
+    const steps: number[] = [];
+    const { all } = deps({
+      isSpeechPlaying: () => true,
+      now: () => clock,
+      sleep: async (ms) => {
+        steps.push(ms);
+        clock += 1000;
+      },
+    });
+    const channel = fakeChannel();
+    await createWakeHandler(all)(channel, 'hi');
+    expect(channel.pauses).toEqual([true, false]);
+    expect(steps).toHaveLength(60);
+    expect(new Set(steps)).toEqual(new Set([200]));
   });
 });

@@ -60,6 +60,8 @@ export interface WakeHandlerDeps {
   setIdle(): void;
   setNotice(notice: string): void;
   sleep(ms: number): Promise<void>;
+  /** Milliseconds on a steady clock. */
+  now(): number;
 }
 
 const SPEECH_WAIT_STEP_MS = 200;
@@ -81,9 +83,10 @@ export function createWakeHandler(deps: WakeHandlerDeps) {
       deps.setNotice(`Speech: ${errorText(error)}`);
       deps.setIdle();
     } finally {
-      for (let waited = 0; deps.isSpeechPlaying() && waited < SPEECH_WAIT_LIMIT_MS; waited += SPEECH_WAIT_STEP_MS) {
-        await deps.sleep(SPEECH_WAIT_STEP_MS);
-      }
+      // By the clock, not by counting steps: a timer that fires late (a window in the background)
+      // would otherwise stretch the wait far beyond its limit.
+      const waitStart = deps.now();
+      while (deps.isSpeechPlaying() && deps.now() - waitStart < SPEECH_WAIT_LIMIT_MS) await deps.sleep(SPEECH_WAIT_STEP_MS);
       channel.pause(false);
       busy = false;
     }

@@ -44,6 +44,7 @@ export function useWake(app: MainScreenApp, settings: Settings, connected: boole
       setIdle: () => conversation.setKestoState('idle'),
       setNotice: conversation.setNotice,
       sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+      now: () => performance.now(),
     });
   });
 

@@ -4,6 +4,7 @@ import { openWakeChannel, wakeAddress, type WakeChannelDeps } from './wakeChanne
 
 class FakeSocket {
   readyState = 0;
+  bufferedAmount = 0;
   binaryType = 'blob';
   sent: unknown[] = [];
   onopen: (() => void) | null = null;
@@ -95,6 +96,18 @@ describe('wake channel', () => {
       socket().receive(data);
     expect(onWake.mock.calls).toEqual([['what is on today'], ['']]);
     expect(statuses).toEqual(['listening for wake word', 'wake: detector down']);
+  });
+
+  it('drops a block while the socket still holds unsent data, and sends again once it has gone', async () => {
+    const { socket, block, onLevel } = await open();
+    socket().open();
+    socket().bufferedAmount = 2730;
+    block();
+    expect(socket().sent).toHaveLength(1);
+    socket().bufferedAmount = 0;
+    block();
+    expect(socket().sent).toHaveLength(2);
+    expect(onLevel).toHaveBeenCalledTimes(2);
   });
 
   it('while paused sends no audio and ignores wakes, but keeps reporting levels', async () => {

@@ -106,8 +106,9 @@ export async function openWakeChannel(
 
   const capture = await deps.openCapture(settings.micId, (block) => {
     onLevel(rms(block));
-    // Nothing is buffered: a block that cannot go out now is dropped.
-    if (paused || socket?.readyState !== SOCKET_OPEN) return;
+    // Nothing is queued: a block that cannot go out at once (the socket still holds unsent
+    // data) is dropped, so a slow link never builds up a backlog of old audio.
+    if (paused || socket?.readyState !== SOCKET_OPEN || socket.bufferedAmount > 0) return;
     socket.send(decimateToPcm16k(block, capture.sampleRate));
   });
 
