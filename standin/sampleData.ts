@@ -108,6 +108,8 @@ function dashboard(now: Date): Record<string, unknown> {
         items: [
           { from: 'Jonas <jonas@example.org>', subject: 'Dinner on Friday?', date: localMinutesFromNow(-75, now) },
           { from: 'Bank <no-reply@bank.example>', subject: 'Monthly statement available', date: localMinutesFromNow(-1500, now) },
+          { from: '<orders@shop.example>', subject: 'Your order has shipped', date: localMinutesFromNow(-1620, now) },
+          { from: 'Ann Lee <ann@example.org>', date: localMinutesFromNow(-1700, now) },
         ],
       },
     ],
@@ -225,6 +227,14 @@ export function createSampleData(now = new Date()): BridgeData {
       { key: 'user.preferences.reports', text: 'Dorin likes reports short: figures first, then one line of advice.' },
       { key: 'business.tandeo.goal', text: 'Monthly revenue goal for Tandeo is €10,000.' },
       { key: 'people.accountant', text: 'Mara Visser handles the books; prefers mail over calls.' },
+      { key: 'briefing.morning', text: 'Morning briefing: revenue first, then mail that needs an answer, then the calendar.' },
+      { key: 'Briefing.weekly', text: 'Weekly briefing on Monday: the week in figures and three priorities.' },
+      { key: '', text: 'Tax return for Tandeo is due at the end of the quarter.' },
+      // A long tail of daily notes, more than the knowledge tree lists at once.
+      ...Array.from({ length: 64 }, (_, i) => ({
+        key: `journal.day-${String(i + 1).padStart(2, '0')}`,
+        text: `Day ${i + 1}: ${i % 2 ? 'quiet day, mostly reporting.' : 'two agency calls and a pricing test.'}`,
+      })),
     ],
     documents: [
       { name: 'pricing-notes.md', kind: 'md', size: 0, content: Buffer.from('# Pricing notes\n\nStars convert at €0.08 each.\n') },

@@ -9,7 +9,11 @@ import { useSyncExternalStore } from 'preact/compat';
 import { awaitingCount, commandBarLine, subtitleText } from '../conversation/derived';
 import { DialogHost } from '../foundation/dialogs';
 import { formatTime } from '../foundation/time';
+import type { ChatHandOver } from '../panels/chatHandOver';
 import { FirstRunLayer } from '../panels/FirstRunLayer';
+import { openingChannel } from '../panels/inbox/inbox';
+import { InboxPanel } from '../panels/inbox/InboxPanel';
+import { KnowledgePanel } from '../panels/knowledge/KnowledgePanel';
 import { SettingsPanel } from '../panels/SettingsPanel';
 import { ChatLayer } from '../world/chrome/ChatLayer';
 import { CommandBar } from '../world/chrome/CommandBar';
@@ -31,8 +35,6 @@ const PLACEHOLDER_TITLES: Partial<Record<PanelId, string>> = {
   operator: 'Operator',
   work: 'Work',
   sources: 'Sources',
-  knowledge: 'Knowledge',
-  inbox: 'Inbox',
 };
 
 const CHAT_FOCUS_DELAY_MS = 50;
@@ -81,6 +83,22 @@ export function MainScreen() {
     view.openChat();
     chatFocus.focusAfter(CHAT_FOCUS_DELAY_MS);
   };
+  const chatHandOver: ChatHandOver = {
+    prepare(text) {
+      view.setOpenPanel(null);
+      view.openChat();
+      conversation.setChatInput(text);
+      chatFocus.focusAfter(PREPARED_FOCUS_DELAY_MS);
+    },
+    send(text) {
+      view.setOpenPanel(null);
+      view.openChat();
+      void conversation.sendMessage(text);
+    },
+  };
+  const openInbox = () => view.openInbox(openingChannel(chat.bridgeState));
+
+  useEffect(() => app.knowledge.keyChanged(), [app.knowledge, settings.apiKey]);
 
   useEffect(() => {
     if (settings.apiKey) void teamStore.load(app.lifetime);
@@ -118,7 +136,7 @@ export function MainScreen() {
   }, []);
 
   const onKpi = (cell: KpiCell) => {
-    if (cell.target === 'inbox') view.openInbox();
+    if (cell.target === 'inbox') openInbox();
     else view.focus(cell.target.focus);
   };
 
@@ -156,12 +174,7 @@ export function MainScreen() {
           onCloseAll={view.closeAll}
           onOpenSpecialist={(id) => view.focus(id)}
           onRemove={(specialist) => void teamStore.remove(specialist.id, specialist.name, app.lifetime)}
-          onCreate={() => {
-            view.setOpenPanel(null);
-            view.openChat();
-            conversation.setChatInput('Create a new specialist that ');
-            chatFocus.focusAfter(PREPARED_FOCUS_DELAY_MS);
-          }}
+          onCreate={() => chatHandOver.prepare('Create a new specialist that ')}
           onZoom={view.zoomTeam}
         />
       )}
@@ -169,6 +182,30 @@ export function MainScreen() {
         <section class="panel-placeholder" aria-label={placeholder}>
           {placeholder}
         </section>
+      )}
+      {screen.openPanel === 'knowledge' && (
+        <KnowledgePanel
+          knowledge={app.knowledge}
+          apiKey={settings.apiKey}
+          assistantName={settings.assistantName}
+          statusLine={app.panels.statusLine}
+          chat={chatHandOver}
+          onClose={() => view.setOpenPanel(null)}
+        />
+      )}
+      {screen.openPanel === 'inbox' && (
+        <InboxPanel
+          bridgeState={chat.bridgeState}
+          pendingApproval={chat.pendingApproval}
+          awaiting={awaiting}
+          assistantName={settings.assistantName}
+          channel={screen.inboxChannel}
+          onChannel={view.setInboxChannel}
+          chat={chatHandOver}
+          answerApproval={(choice) => void conversation.answerApproval(choice)}
+          openSources={() => view.setOpenPanel('sources')}
+          onClose={() => view.setOpenPanel(null)}
+        />
       )}
       {screen.openPanel === 'settings' && (
         <SettingsPanel conversation={conversation} panels={app.panels} onClose={() => view.setOpenPanel(null)} />
@@ -215,7 +252,7 @@ export function MainScreen() {
         worldBare={bare}
         awaiting={awaiting}
         onWorld={view.closeAll}
-        onPanel={view.toggleRailPanel}
+        onPanel={(id) => (id === 'inbox' && screen.openPanel !== 'inbox' ? openInbox() : view.toggleRailPanel(id))}
         onSettings={view.toggleSettings}
       />
       <DialogHost />

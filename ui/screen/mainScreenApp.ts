@@ -3,16 +3,22 @@
 import { createConversation, type Conversation } from '../conversation/controller';
 import { confirmDialog } from '../foundation/dialogs';
 import { loadDetailed, loadSettings, saveDetailed } from '../foundation/settings';
+import { createKnowledge, type Knowledge } from '../panels/knowledge/knowledgeState';
 import { createPanels, type Panels } from '../panels/panels';
 import { reportStatus } from '../panels/statusLine';
 import {
+  deleteDocument,
   deleteSpecialist,
   fetchAppConfig,
   fetchAutomations,
+  fetchDocuments,
+  fetchDocumentText,
+  fetchMemories,
   fetchSpecialists,
   fetchState,
   synthesizeSpeech,
   transcribeAudio,
+  uploadDocument,
 } from '../services/bridge';
 import { checkCore, sendApproval, streamRun } from '../services/core';
 import {
@@ -35,6 +41,7 @@ export interface MainScreenApp {
   speech: SpeechQueue;
   /** The panels' shared pieces: status line, settings page state, first-run sheets. */
   panels: Panels;
+  knowledge: Knowledge;
   pushToTalk: { start(): void; stop(): void };
   /** Aborted when the main screen goes away. */
   lifetime: AbortSignal;
@@ -87,6 +94,18 @@ export function createMainScreenApp(): MainScreenApp {
     reportStatus: (text) => reportStatus(panels.statusLine, text),
   });
 
+  const knowledge = createKnowledge({
+    fetchMemories: (abort) => fetchMemories(settings(), abort),
+    fetchDocuments: (abort) => fetchDocuments(settings(), abort),
+    fetchDocumentText: (name, abort) => fetchDocumentText(settings(), name, abort),
+    uploadDocument: (file, abort) => uploadDocument(settings(), file, abort),
+    deleteDocument: (name, abort) => deleteDocument(settings(), name, abort),
+    confirmDelete: (name) => confirmDialog(`Delete '${name}'?`, { ok: 'Delete', danger: true }),
+    hasKey: () => settings().apiKey !== '',
+    statusLine: panels.statusLine,
+    lifetime: signal,
+  });
+
   const hold: { current: PushToTalkHold | undefined } = { current: undefined };
   const pushToTalkScreen: PushToTalkScreen = {
     hold,
@@ -107,6 +126,7 @@ export function createMainScreenApp(): MainScreenApp {
     team,
     speech,
     panels,
+    knowledge,
     pushToTalk: {
       start: () => void startPushToTalk(pushToTalkScreen),
       stop: () => void stopPushToTalk(pushToTalkScreen),

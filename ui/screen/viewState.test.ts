@@ -32,11 +32,11 @@ describe('main view', () => {
     expect(main.snapshot().openPanel).toBeNull();
   });
 
-  it('the "Awaiting you" cell keeps an open inbox open', () => {
+  it('the "Awaiting you" cell keeps an open inbox open, on the channel it is given', () => {
     const { main } = view();
-    main.openInbox();
-    main.openInbox();
-    expect(main.snapshot().openPanel).toBe('inbox');
+    main.openInbox('ann@example.com');
+    main.openInbox('telegram');
+    expect(main.snapshot()).toMatchObject({ openPanel: 'inbox', inboxChannel: 'telegram' });
   });
 
   it('Escape turns talk mode off and closes the chat, the panel and the specialist', () => {

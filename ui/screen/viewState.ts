@@ -19,6 +19,8 @@ export interface ViewState {
   /** 0 hides onboarding; 1 to 3 is the step shown. */
   onboardingStep: number;
   addSourceOpen: boolean;
+  /** The inbox's chosen channel: a mail account, "telegram" or "whatsapp"; kept while the inbox is closed. */
+  inboxChannel: string;
 }
 
 export interface ViewDeps {
@@ -59,6 +61,7 @@ export function createMainView(start: { detailed: boolean; connectionSheetOpen: 
     connectionSheetOpen: start.connectionSheetOpen,
     onboardingStep: 0,
     addSourceOpen: false,
+    inboxChannel: 'telegram',
   });
   const set = (patch: Partial<ViewState>) => store.update((s) => ({ ...s, ...patch }));
   deps.persistDetailed(start.detailed);
@@ -89,7 +92,9 @@ export function createMainView(start: { detailed: boolean; connectionSheetOpen: 
       store.update((s) => ({ ...s, openPanel: s.openPanel === 'settings' ? null : 'settings' }));
     },
     setOpenPanel: (openPanel: PanelId | null) => set({ openPanel }),
-    openInbox: () => set({ openSpecialist: null, openPanel: 'inbox' }),
+    /** Opens the inbox on the given channel, closing the open specialist. */
+    openInbox: (inboxChannel: string) => set({ openSpecialist: null, openPanel: 'inbox', inboxChannel }),
+    setInboxChannel: (inboxChannel: string) => set({ inboxChannel }),
     toggleDetailed(): void {
       const detailed = !store.snapshot().detailed;
       set({ detailed });

@@ -224,8 +224,9 @@ describe('uploads', () => {
 
   it.each([
     ['Q3 plan (v2).md', 'Q3 plan (v2).md'],
+    ['Q3 report (final)+v2.pdf', 'Q3 report (final)_v2.pdf'],
     ['offerte/klant#1.pdf', 'offerte_klant_1.pdf'],
-    ['café 🚀.txt', 'caf_ _.txt'],
+    ['café 🚀.txt', 'caf_ __.txt'],
     ['x'.repeat(130) + '.pdf', 'x'.repeat(120)],
   ])('the Bridge files %s as %s', (fileName, stored) => {
     expect(storedDocumentName(fileName)).toBe(stored);

@@ -207,9 +207,12 @@ export function uploadDocument(settings: Settings, file: File, signal: AbortSign
   return act(settings, '/documents', { method: 'POST', form, signal }, (status) => `upload failed (${status})`);
 }
 
-/** The name the Bridge files an upload under, to find it in the list afterwards. */
+/**
+ * The name the Bridge files an upload under, to find it in the list afterwards. It replaces UTF-16
+ * units, so a character outside the basic plane (an emoji) becomes two "_".
+ */
 export function storedDocumentName(fileName: string): string {
-  return fileName.replace(/[^A-Za-z0-9_.\- ()]/gu, '_').slice(0, 120);
+  return fileName.replace(/[^A-Za-z0-9_.\- ()]/g, '_').slice(0, 120);
 }
 
 export async function fetchDocumentText(settings: Settings, name: string, signal: AbortSignal): Promise<string> {

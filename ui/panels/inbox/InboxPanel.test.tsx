@@ -1,0 +1,80 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
+import type { PendingApproval } from '../../services/core';
+import type { BridgeState } from '../../services/records';
+import { InboxPanel, type InboxPanelProps } from './InboxPanel';
+
+afterEach(cleanup);
+
+const state: BridgeState = {
+  mail: [
+    { account: 'dorin@tandeo.app', unread: 5, items: [] },
+    { account: 'dorin.private@gmail.com', unread: 0, items: [{ from: 'Jonas <j@x>', subject: 'Dinner?', date: '2026-12-14T18:30:00' }] },
+  ],
+  approvals: [{}, {}],
+};
+
+function showInbox(props: Partial<InboxPanelProps> = {}) {
+  const handlers = { onChannel: vi.fn(), answerApproval: vi.fn(), chat: { prepare: vi.fn(), send: vi.fn() } };
+  render(
+    <InboxPanel
+      bridgeState={state}
+      pendingApproval={null}
+      awaiting={2}
+      assistantName="Kesto"
+      channel="dorin.private@gmail.com"
+      openSources={() => undefined}
+      onClose={() => undefined}
+      {...handlers}
+      {...props}
+    />,
+  );
+  return handlers;
+}
+
+const approval = (choices: PendingApproval['choices']): PendingApproval => ({
+  runId: 'r1',
+  description: 'Send the invoice to Mara',
+  choices,
+});
+
+describe('inbox panel', () => {
+  it('counts approvals waiting at the Bridge while the card says "Nothing open"', () => {
+    showInbox();
+    expect(screen.getByText('Awaiting you · 2')).toBeTruthy();
+    expect(screen.getByText('Nothing open')).toBeTruthy();
+    expect(screen.getByText('AWAITING YOU').previousElementSibling?.textContent).toBe('2');
+    expect(screen.getByText('CHANNELS').previousElementSibling?.textContent).toBe('3');
+  });
+
+  it.each([
+    [['once', 'deny'] as PendingApproval['choices'], ['Approve', 'No']],
+    [['once', 'always', 'deny'] as PendingApproval['choices'], ['Approve', 'Always', 'No']],
+  ])('offers "Always" only when the approval does (%j)', (choices, buttons) => {
+    const { answerApproval } = showInbox({ pendingApproval: approval(choices), awaiting: 3 });
+    const card = screen.getByText('Send the invoice to Mara').parentElement!;
+    expect([...card.querySelectorAll('button')].map((button) => button.textContent)).toEqual(buttons);
+    fireEvent.click(screen.getByRole('button', { name: 'No' }));
+    expect(answerApproval).toHaveBeenCalledWith('deny');
+  });
+
+  it('shows the chosen account and sends its prepared requests', () => {
+    const { chat, onChannel } = showInbox();
+    expect(screen.getByText('Gmail · dorin.private')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Draft reply' }));
+    expect(chat.send).toHaveBeenCalledWith(
+      'Write a draft reply to the email from Jonas with subject "Dinner?" and present it to me for approval.',
+    );
+    fireEvent.click(screen.getByRole('button', { name: /✦ Ask Kesto to triage/ }));
+    expect(chat.send).toHaveBeenLastCalledWith(expect.stringMatching(/^Triage my inbox dorin\.private@gmail\.com: /));
+    fireEvent.click(screen.getByRole('button', { name: /Telegram/ }));
+    expect(onChannel).toHaveBeenCalledWith('telegram');
+    expect((screen.getByRole('button', { name: /Slack/ }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it('shows a vanished account with 0 unread and the empty line', () => {
+    showInbox({ channel: 'gone@x.com' });
+    expect(screen.getByText('0 unread')).toBeTruthy();
+    expect(screen.getByText('No recent messages in this view — ask Kesto for a triage.')).toBeTruthy();
+  });
+});

@@ -1,0 +1,38 @@
+import type { ComponentChildren } from 'preact';
+import { GlowBackdrop } from './GlowBackdrop';
+import './panelSheet.css';
+
+export interface PanelSheetProps {
+  eyebrow: string;
+  /** The title's plain start and its emphasised end. */
+  title: string;
+  emphasis: string;
+  subtitle?: string;
+  bar?: ComponentChildren;
+  onClose(): void;
+  children: ComponentChildren;
+}
+
+/** The frame the knowledge and inbox panels share: a glass plane over the world with a head, a bar and a scrolling body. */
+export function PanelSheet({ eyebrow, title, emphasis, subtitle, bar, onClose, children }: PanelSheetProps) {
+  return (
+    <section class="panel-sheet-layer" aria-label={eyebrow}>
+      <GlowBackdrop />
+      <div class="panel-sheet">
+        <header class="panel-sheet-head">
+          <div class="panel-sheet-eyebrow">{eyebrow}</div>
+          <h2 class="panel-sheet-title">
+            {title}
+            <em>{emphasis}</em>
+          </h2>
+          {subtitle ? <p class="panel-sheet-subtitle">{subtitle}</p> : null}
+          <button class="panel-sheet-close" aria-label="Close" onClick={onClose}>
+            ✕
+          </button>
+        </header>
+        {bar ? <div class="panel-sheet-bar">{bar}</div> : null}
+        <div class="panel-sheet-body">{children}</div>
+      </div>
+    </section>
+  );
+}
