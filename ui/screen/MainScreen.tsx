@@ -14,6 +14,8 @@ import { FirstRunLayer } from '../panels/FirstRunLayer';
 import { openingChannel } from '../panels/inbox/inbox';
 import { InboxPanel } from '../panels/inbox/InboxPanel';
 import { KnowledgePanel } from '../panels/knowledge/KnowledgePanel';
+import { AddSourceForm } from '../panels/sources/AddSourceForm';
+import { SourcesPanel } from '../panels/sources/SourcesPanel';
 import { SettingsPanel } from '../panels/SettingsPanel';
 import { ChatLayer } from '../world/chrome/ChatLayer';
 import { CommandBar } from '../world/chrome/CommandBar';
@@ -34,7 +36,6 @@ import '../world/chrome/chrome.css';
 const PLACEHOLDER_TITLES: Partial<Record<PanelId, string>> = {
   operator: 'Operator',
   work: 'Work',
-  sources: 'Sources',
 };
 
 const CHAT_FOCUS_DELAY_MS = 50;
@@ -183,6 +184,18 @@ export function MainScreen() {
           {placeholder}
         </section>
       )}
+      {screen.openPanel === 'sources' && (
+        <SourcesPanel
+          sources={app.sources}
+          connected={chat.bridgeState?.sources ?? []}
+          apiKey={settings.apiKey}
+          assistantName={settings.assistantName}
+          statusLine={app.panels.statusLine}
+          openAddSource={() => view.setAddSourceOpen(true)}
+          openTelegram={() => view.openInbox('telegram')}
+          onClose={() => view.setOpenPanel(null)}
+        />
+      )}
       {screen.openPanel === 'knowledge' && (
         <KnowledgePanel
           knowledge={app.knowledge}
@@ -227,8 +240,12 @@ export function MainScreen() {
         conversation={conversation}
         sheets={screen}
         panels={app.panels}
-        openSources={() => view.setOpenPanel('sources')}
+        openSources={() => {
+          view.setOpenPanel('sources');
+          view.setAddSourceOpen(true);
+        }}
       />
+      {screen.addSourceOpen && <AddSourceForm sources={app.sources} onClose={() => view.setAddSourceOpen(false)} />}
       <CommandBar connected={connected} line={commandBarLine(chat, settings.assistantName)} onOpen={openChat} />
       <StatusPills
         company={chat.appConfig?.company ?? ''}

@@ -1,22 +1,31 @@
 // Everything the main screen holds for its lifetime, wired to the real services: the conversation,
 // the view state, the team, the speech queue, push-to-talk and the panels' shared pieces.
 import { createConversation, type Conversation } from '../conversation/controller';
-import { confirmDialog } from '../foundation/dialogs';
+import { confirmDialog, promptDialog } from '../foundation/dialogs';
+import { createLifetime } from '../foundation/lifetime';
 import { loadDetailed, loadSettings, saveDetailed } from '../foundation/settings';
 import { createKnowledge, type Knowledge } from '../panels/knowledge/knowledgeState';
 import { createPanels, type Panels } from '../panels/panels';
+import { createSources, type Sources } from '../panels/sources/sourcesState';
 import { reportStatus } from '../panels/statusLine';
 import {
+  addSource,
   deleteDocument,
   deleteSpecialist,
   fetchAppConfig,
+  fetchCatalog,
   fetchAutomations,
   fetchDocuments,
   fetchDocumentText,
   fetchMemories,
   fetchSpecialists,
   fetchState,
+  installIntegration,
+  loginIntegration,
+  removeIntegration,
+  removeSource,
   synthesizeSpeech,
+  testSource,
   transcribeAudio,
   uploadDocument,
 } from '../services/bridge';
@@ -42,6 +51,7 @@ export interface MainScreenApp {
   /** The panels' shared pieces: status line, settings page state, first-run sheets. */
   panels: Panels;
   knowledge: Knowledge;
+  sources: Sources;
   pushToTalk: { start(): void; stop(): void };
   /** Aborted when the main screen goes away. */
   lifetime: AbortSignal;
@@ -49,7 +59,7 @@ export interface MainScreenApp {
 }
 
 export function createMainScreenApp(): MainScreenApp {
-  const lifetime = new AbortController();
+  const lifetime = createLifetime();
   const { signal } = lifetime;
   const storedSettings = loadSettings();
   const settings = () => conversation.snapshot().settings;
@@ -106,6 +116,23 @@ export function createMainScreenApp(): MainScreenApp {
     lifetime: signal,
   });
 
+  const sources = createSources({
+    fetchCatalog: (abort) => fetchCatalog(settings(), abort),
+    installIntegration: (name, keys, abort) => installIntegration(settings(), name, keys, abort),
+    loginIntegration: (name, abort) => loginIntegration(settings(), name, abort),
+    removeIntegration: (name, abort) => removeIntegration(settings(), name, abort),
+    testSource: (id, abort) => testSource(settings(), id, abort),
+    removeSource: (id, abort) => removeSource(settings(), id, abort),
+    addSource: (form, abort) => addSource(settings(), form, abort),
+    refreshState: () => conversation.refreshState(true),
+    confirm: confirmDialog,
+    askSecret: (title, options) => promptDialog(title, { ...options, masked: true }),
+    later: lifetime.timeout,
+    hasKey: () => settings().apiKey !== '',
+    statusLine: panels.statusLine,
+    lifetime: signal,
+  });
+
   const hold: { current: PushToTalkHold | undefined } = { current: undefined };
   const pushToTalkScreen: PushToTalkScreen = {
     hold,
@@ -127,13 +154,14 @@ export function createMainScreenApp(): MainScreenApp {
     speech,
     panels,
     knowledge,
+    sources,
     pushToTalk: {
       start: () => void startPushToTalk(pushToTalkScreen),
       stop: () => void stopPushToTalk(pushToTalkScreen),
     },
     lifetime: signal,
     dispose() {
-      lifetime.abort();
+      lifetime.end();
       speech.stopSpeech();
       cancelPushToTalk(pushToTalkScreen);
       conversation.dispose();

@@ -9,12 +9,14 @@ export interface PanelSheetProps {
   emphasis: string;
   subtitle?: string;
   bar?: ComponentChildren;
+  /** Buttons beside the close button. */
+  actions?: ComponentChildren;
   onClose(): void;
   children: ComponentChildren;
 }
 
 /** The frame the knowledge and inbox panels share: a glass plane over the world with a head, a bar and a scrolling body. */
-export function PanelSheet({ eyebrow, title, emphasis, subtitle, bar, onClose, children }: PanelSheetProps) {
+export function PanelSheet({ eyebrow, title, emphasis, subtitle, bar, actions, onClose, children }: PanelSheetProps) {
   return (
     <section class="panel-sheet-layer" aria-label={eyebrow}>
       <GlowBackdrop />
@@ -26,9 +28,12 @@ export function PanelSheet({ eyebrow, title, emphasis, subtitle, bar, onClose, c
             <em>{emphasis}</em>
           </h2>
           {subtitle ? <p class="panel-sheet-subtitle">{subtitle}</p> : null}
-          <button class="panel-sheet-close" aria-label="Close" onClick={onClose}>
-            ✕
-          </button>
+          <div class="panel-sheet-actions">
+            {actions}
+            <button class="panel-sheet-close" aria-label="Close" onClick={onClose}>
+              ✕
+            </button>
+          </div>
         </header>
         {bar ? <div class="panel-sheet-bar">{bar}</div> : null}
         <div class="panel-sheet-body">{children}</div>
