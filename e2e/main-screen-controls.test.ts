@@ -33,6 +33,40 @@ describe('keyboard and voice', () => {
     expect(screen.standin.control.requests({ method: 'POST', path: '/stt' })).toHaveLength(1);
   });
 
+  it('names the keys the way this platform writes them', async () => {
+    const page = await screen.open();
+    expect(await page.locator('.command-bar .key-hint').textContent()).toBe('Ctrl+K');
+    expect(await page.locator('.voice-bar .key-hint').textContent()).toBe('Ctrl+J');
+    await page.getByRole('button', { name: 'Settings' }).click();
+    await page.getByRole('button', { name: 'VOICE' }).click();
+    await page.getByText('Hold space to talk, release to send. Ctrl+K opens chat. Always on.').waitFor();
+  });
+
+  it('holds its shortcuts while a dialog is open, wherever the focus is', async () => {
+    const page = await screen.open();
+    await page.getByRole('button', { name: 'Settings' }).click();
+    await page.getByRole('button', { name: 'PERMISSIONS' }).click();
+    const remove = page.getByRole('button', { name: 'Remove rule' }).first();
+    await remove.click();
+    const dialog = page.getByRole('dialog', { name: 'Remove this always-allow rule?' });
+    await dialog.waitFor();
+    // The confirm leaves the focus on the chip's button behind it.
+    expect(await remove.evaluate((button) => button === document.activeElement)).toBe(true);
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Control+k');
+    await page.keyboard.press('Control+j');
+    expect(await page.locator('.settings-page, .dlg-box').count()).toBe(2);
+    expect(await page.locator('.chat-backdrop, .talk-hint').count()).toBe(0);
+
+    await dialog.getByRole('button', { name: 'Remove' }).click();
+    await poll(() => screen.standin.control.requests({ method: 'POST', path: '/rules/remove' }).map((r) => r.body)).toEqual([
+      { pattern: 'gmail_search *' },
+    ]);
+    await poll(() => page.locator('.settings-chip-text').allTextContents()).toEqual(['business_sql SELECT *', 'telegram_send --chat briefing *']);
+    await page.keyboard.press('Escape');
+    expect(await page.locator('.settings-page').count()).toBe(0);
+  });
+
   it('opens the team overlay from the rail, zooms it, and opens a specialist from its card', async () => {
     const page = await screen.open();
     await page.getByRole('button', { name: 'Team' }).click();

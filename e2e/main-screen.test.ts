@@ -91,4 +91,47 @@ describe('approvals', () => {
     await page.locator('.chat-list').getByText('Done — the report is on its way to Telegram.').waitFor();
     expect(await page.locator('.bubble.user').allTextContents()).toEqual(['Send the weekly report']);
   });
+
+  it('shows the approval as a card in the open chat and answers it once', async () => {
+    const page = await screen.open();
+    screen.standin.control.nextRun('approval');
+    await type(page, 'Send the weekly report');
+    const card = page.getByRole('group', { name: 'Approval' });
+    await card.getByText('Send the weekly revenue report to the Telegram channel?').waitFor();
+    expect(await card.getByRole('button').allTextContents()).toEqual(['Approve', 'Always', 'Deny']);
+    await shoot(page, 'approval-card');
+
+    // The answer is held at the Core, so the page is still waiting for it below.
+    screen.standin.control.delayNext({ method: 'POST', path: /\/approval$/, ms: 1500 });
+    await card.getByRole('button', { name: 'Always' }).click();
+    await poll(() => card.getByRole('button').evaluateAll((buttons) => buttons.map((b) => (b as HTMLButtonElement).disabled))).toEqual([
+      true,
+      true,
+      true,
+    ]);
+    await chatInput(page).fill('yes');
+    await chatInput(page).press('Enter');
+    expect(await chatInput(page).inputValue()).toBe('');
+    await page.locator('.chat-list').getByText('Done — the report is on its way to Telegram.').waitFor();
+    expect(await card.count()).toBe(0);
+    expect(screen.standin.control.approvals().map((a) => a.choice)).toEqual(['always']);
+    expect(screen.standin.control.requests({ method: 'POST', path: /\/approval$/ })).toHaveLength(1);
+    expect(await page.locator('.bubble.user').allTextContents()).toEqual(['Send the weekly report']);
+  });
+
+  it('closes the chat only on a press that starts and ends on its backdrop', async () => {
+    const page = await screen.open();
+    await type(page, 'How are we doing?');
+    await page.locator('.bubble.assistant').first().waitFor();
+    const input = await chatInput(page).boundingBox();
+    // A selection dragged from the input out over the backdrop.
+    await chatInput(page).fill('a line of text to select');
+    await page.mouse.move(input!.x + input!.width - 4, input!.y + input!.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(input!.x + 10, 690, { steps: 4 });
+    await page.mouse.up();
+    expect(await page.locator('.chat-backdrop').count()).toBe(1);
+    await page.mouse.click(30, 690);
+    expect(await page.locator('.chat-backdrop').count()).toBe(0);
+  });
 });

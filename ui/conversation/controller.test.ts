@@ -307,9 +307,40 @@ describe('sendMessage', () => {
     const answering = conversation.answerApproval('once');
     const next = { ...approval, description: 'And delete the draft?' };
     runs[0].handlers.onApproval(next);
+    expect(conversation.snapshot().answeringApproval).toBe(false);
     answered.resolve();
     await answering;
-    expect(conversation.snapshot().pendingApproval).toBe(next);
+    expect(conversation.snapshot()).toMatchObject({ pendingApproval: next, answeringApproval: false });
+    conversation.dispose();
+  });
+
+  it('answers once: buttons and typed words send nothing more while the answer is on its way', async () => {
+    const answers = [deferred<void>(), deferred<void>()];
+    const pending = [...answers];
+    const sendApproval = vi.fn<ConversationServices['sendApproval']>(() => pending.shift()!.promise);
+    const { conversation, runs } = await connected({ sendApproval });
+    void conversation.sendMessage('mail Ann');
+    runs[0].handlers.onApproval(approval);
+    expect(conversation.snapshot().answeringApproval).toBe(false);
+
+    const first = conversation.answerApproval('once');
+    expect(conversation.snapshot().answeringApproval).toBe(true);
+    await conversation.answerApproval('deny');
+    conversation.setChatInput('yes');
+    await conversation.sendMessage();
+    expect(sendApproval).toHaveBeenCalledTimes(1);
+    expect(runs).toHaveLength(1);
+    expect(conversation.snapshot().chatInput).toBe('');
+
+    // A failed answer gives the approval back to the user, who may answer again.
+    answers[0].reject(new Error('Approval failed (502)'));
+    await first;
+    expect(conversation.snapshot()).toMatchObject({ pendingApproval: approval, answeringApproval: false });
+    const second = conversation.answerApproval('deny');
+    answers[1].resolve();
+    await second;
+    expect(sendApproval.mock.calls.map((call) => call[2])).toEqual(['once', 'deny']);
+    expect(conversation.snapshot()).toMatchObject({ pendingApproval: null, answeringApproval: false });
     conversation.dispose();
   });
 

@@ -24,6 +24,8 @@ export interface ConversationState {
   liveReply: string;
   activity: string;
   pendingApproval: PendingApproval | null;
+  /** An answer to `pendingApproval` is on its way: it is not answered again meanwhile. */
+  answeringApproval: boolean;
   notice: string;
   appConfig: AppConfig | null;
   bridgeState: BridgeState | null;
@@ -69,6 +71,7 @@ function initialConversationState(settings: Settings): ConversationState {
     liveReply: '',
     activity: '',
     pendingApproval: null,
+    answeringApproval: false,
     notice: '',
     appConfig: null,
     bridgeState: null,
@@ -202,15 +205,20 @@ export function createConversation(initialSettings: Settings, services: Conversa
     store.update((s) => ({ ...s, activeSpecialists: new Set([...s.activeSpecialists, ...ids]) }));
   }
 
+  /** A new pending approval (or none), not being answered yet. */
+  const showApproval = (pendingApproval: PendingApproval | null) => ({ pendingApproval, answeringApproval: false });
+
   async function answerApproval(choice: ApprovalChoice): Promise<void> {
-    const approval = get().pendingApproval;
-    if (!approval) return;
+    const { pendingApproval: approval, answeringApproval } = get();
+    if (!approval || answeringApproval) return;
+    set({ answeringApproval: true });
+    // A newer approval may arrive while this answer is on its way; it stays, with its own answer.
+    const stillShown = (s: ConversationState) => s.pendingApproval === approval;
     try {
       await services.sendApproval(get().settings, approval.runId, choice, lifetime.signal);
-      // A newer approval may have arrived while this answer was on its way.
-      store.update((s) => (s.pendingApproval === approval ? { ...s, pendingApproval: null } : s));
+      store.update((s) => (stillShown(s) ? { ...s, ...showApproval(null) } : s));
     } catch (error) {
-      set({ notice: errorText(error) });
+      store.update((s) => ({ ...s, notice: errorText(error), answeringApproval: stillShown(s) ? false : s.answeringApproval }));
     }
   }
 
@@ -251,7 +259,7 @@ export function createConversation(initialSettings: Settings, services: Conversa
       },
       onApproval(approval) {
         if (overtaken()) return;
-        set({ pendingApproval: approval, activity: '' });
+        set({ ...showApproval(approval), activity: '' });
         speech.speak(approval.description);
       },
       onTool(tool, phase) {
@@ -263,7 +271,7 @@ export function createConversation(initialSettings: Settings, services: Conversa
     try {
       const reply = await services.streamRun(get().settings, history, handlers);
       if (overtaken()) return;
-      set({ pendingApproval: null, activity: '' });
+      set({ ...showApproval(null), activity: '' });
       speakPieces(true);
       store.update((s) => ({
         ...s,
@@ -314,6 +322,6 @@ export function createConversation(initialSettings: Settings, services: Conversa
     setRecording: (recording: boolean) => set({ recording }),
     setAppConfig: (appConfig: AppConfig | null) => set({ appConfig }),
     /** For the mission runs: an approval they ask for becomes the pending one. */
-    receiveApproval: (approval: PendingApproval) => set({ pendingApproval: approval, activity: '' }),
+    receiveApproval: (approval: PendingApproval) => set({ ...showApproval(approval), activity: '' }),
   };
 }

@@ -24,6 +24,8 @@ export interface SettingsPageProps {
   confirm: RuleRemovalDeps['confirm'];
   statusLine: RuleRemovalDeps['statusLine'];
   mediaDevices: Pick<MediaDevices, 'enumerateDevices'> | undefined;
+  /** The open-chat key as this platform writes it, named in the voice tab. */
+  openChatKey: string;
   onClose(): void;
 }
 
@@ -79,7 +81,13 @@ export function SettingsPage(props: SettingsPageProps) {
           />
         )}
         {view.tab === 'voice' && (
-          <VoiceTab settings={settings} microphones={view.microphones} speakers={view.speakers} editor={editor} />
+          <VoiceTab
+            settings={settings}
+            microphones={view.microphones}
+            speakers={view.speakers}
+            editor={editor}
+            openChatKey={props.openChatKey}
+          />
         )}
       </div>
     </section>

@@ -10,11 +10,13 @@ import { SettingsPage, type RulesService } from './SettingsPage';
 interface SettingsPanelProps {
   conversation: Conversation;
   panels: Panels;
+  /** The open-chat key as this platform writes it. */
+  openChatKey: string;
   onClose(): void;
 }
 
 /** The settings page over the main screen's conversation, the Bridge and the platform's devices. */
-export function SettingsPanel({ conversation, panels, onClose }: SettingsPanelProps) {
+export function SettingsPanel({ conversation, panels, openChatKey, onClose }: SettingsPanelProps) {
   const state = useSyncExternalStore(conversation.subscribe, conversation.snapshot);
   const editor = useMemo(() => settingsEditorFor(conversation), [conversation]);
   const rules = useMemo<RulesService>(
@@ -34,6 +36,7 @@ export function SettingsPanel({ conversation, panels, onClose }: SettingsPanelPr
       confirm={confirmDialog}
       statusLine={panels.statusLine}
       mediaDevices={navigator.mediaDevices}
+      openChatKey={openChatKey}
       onClose={onClose}
     />
   );

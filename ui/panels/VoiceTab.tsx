@@ -8,9 +8,10 @@ interface VoiceTabProps {
   microphones: readonly AudioDevice[];
   speakers: readonly AudioDevice[];
   editor: SettingsEditor;
+  openChatKey: string;
 }
 
-export function VoiceTab({ settings, microphones, speakers, editor }: VoiceTabProps) {
+export function VoiceTab({ settings, microphones, speakers, editor, openChatKey }: VoiceTabProps) {
   return (
     <>
       <h2 class="settings-heading">VOICE &amp; AUDIO</h2>
@@ -19,7 +20,7 @@ export function VoiceTab({ settings, microphones, speakers, editor }: VoiceTabPr
         <CapabilityRow
           symbol="⎵"
           name="Push to talk"
-          description="Hold space to talk, release to send. ⌘J opens chat. Always on."
+          description={`Hold space to talk, release to send. ${openChatKey} opens chat. Always on.`}
           on
         />
         <CapabilityRow

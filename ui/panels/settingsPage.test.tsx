@@ -50,6 +50,7 @@ function showSettings(options: Options = {}) {
         confirm={confirm}
         statusLine={statusLine}
         mediaDevices={{ enumerateDevices }}
+        openChatKey="Ctrl+K"
         onClose={() => {}}
       />
     );

@@ -7,7 +7,8 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { useSyncExternalStore } from 'preact/compat';
 import { awaitingCount, commandBarLine, subtitleText } from '../conversation/derived';
-import { DialogHost } from '../foundation/dialogs';
+import type { ApprovalChoice } from '../conversation/types';
+import { DialogHost, dialogService } from '../foundation/dialogs';
 import { formatTime } from '../foundation/time';
 import type { ChatHandOver } from '../panels/chatHandOver';
 import { FirstRunLayer } from '../panels/FirstRunLayer';
@@ -25,7 +26,7 @@ import { ApprovalBanner, Hint, Subtitle, TalkHint } from '../world/chrome/Overla
 import { Rail } from '../world/chrome/Rail';
 import { StatusPills } from '../world/chrome/StatusPills';
 import { TeamOverlay } from '../world/chrome/TeamOverlay';
-import { isTypingTarget, keyCommand } from './keys';
+import { currentPlatform, handleKey, isTypingTarget, keyHint, type KeyScreen } from './keys';
 import { isWorldBare, type PanelId } from './viewState';
 import { VoiceBar } from '../world/chrome/VoiceBar';
 import { createMainScreenApp, type MainScreenApp } from './mainScreenApp';
@@ -72,6 +73,7 @@ export function MainScreen() {
   const screen = useSyncExternalStore(view.subscribe, view.snapshot);
   const team = useSyncExternalStore(teamStore.subscribe, teamStore.snapshot);
   const chatFocus = useChatFocus();
+  const [platform] = useState(currentPlatform);
   const wakeStatus = useWake(app, chat.settings, chat.connection.ok);
 
   const { settings, connection } = chat;
@@ -112,19 +114,22 @@ export function MainScreen() {
   }, [conversation]);
 
   useEffect(() => {
-    const onKey = (phase: 'down' | 'up') => (event: KeyboardEvent) => {
-      const command = keyCommand(phase, event, view.snapshot().talkMode, isTypingTarget(event.target));
-      if (!command) return;
-      if (command !== 'escape') event.preventDefault();
-      if (command === 'openChat') openChat();
-      else if (command === 'toggleTalkMode') view.toggleTalkMode();
-      else if (command === 'startTalking') app.pushToTalk.start();
-      else if (command === 'stopTalking') app.pushToTalk.stop();
-      else {
+    const keyScreen: KeyScreen = {
+      talkMode: () => view.snapshot().talkMode,
+      openChat,
+      toggleTalkMode: view.toggleTalkMode,
+      closeEverything() {
         view.escape();
         speech.stopSpeech();
-      }
+      },
+      startTalking: app.pushToTalk.start,
+      stopTalking: app.pushToTalk.stop,
     };
+    const onKey = (phase: 'down' | 'up') => (event: KeyboardEvent) =>
+      void handleKey(phase, event, keyScreen, {
+        typingText: isTypingTarget(event.target),
+        dialogOpen: dialogService.current() !== null,
+      });
     const down = onKey('down');
     const up = onKey('up');
     window.addEventListener('keydown', down);
@@ -135,6 +140,8 @@ export function MainScreen() {
     };
     // eslint-disable-next-line react-hooks/exhaustive-deps -- registered once; what it calls lives as long as the screen
   }, []);
+
+  const answerApproval = (choice: ApprovalChoice) => void conversation.answerApproval(choice);
 
   const onKpi = (cell: KpiCell) => {
     if (cell.target === 'inbox') openInbox();
@@ -161,7 +168,7 @@ export function MainScreen() {
       {screen.talkMode && <TalkHint recording={chat.recording} />}
       {screen.detailed && <KpiStrip cells={kpiCells(chat.bridgeState, awaiting)} onCell={onKpi} />}
       {chat.pendingApproval && bare && (
-        <ApprovalBanner approval={chat.pendingApproval} onAnswer={(choice) => void conversation.answerApproval(choice)} />
+        <ApprovalBanner approval={chat.pendingApproval} answering={chat.answeringApproval} onAnswer={answerApproval} />
       )}
       {screen.openPanel === 'team' && (
         <TeamOverlay
@@ -221,7 +228,12 @@ export function MainScreen() {
         />
       )}
       {screen.openPanel === 'settings' && (
-        <SettingsPanel conversation={conversation} panels={app.panels} onClose={() => view.setOpenPanel(null)} />
+        <SettingsPanel
+          conversation={conversation}
+          panels={app.panels}
+          openChatKey={keyHint('openChat', platform)}
+          onClose={() => view.setOpenPanel(null)}
+        />
       )}
       {screen.chatOpen && (
         <ChatLayer
@@ -230,6 +242,9 @@ export function MainScreen() {
           assistantName={settings.assistantName}
           connected={connected}
           chatInput={chat.chatInput}
+          approval={chat.pendingApproval}
+          answeringApproval={chat.answeringApproval}
+          onAnswer={answerApproval}
           focusRequest={chatFocus.request}
           onInput={conversation.setChatInput}
           onSend={() => void conversation.sendMessage()}
@@ -246,7 +261,12 @@ export function MainScreen() {
         }}
       />
       {screen.addSourceOpen && <AddSourceForm sources={app.sources} onClose={() => view.setAddSourceOpen(false)} />}
-      <CommandBar connected={connected} line={commandBarLine(chat, settings.assistantName)} onOpen={openChat} />
+      <CommandBar
+        connected={connected}
+        line={commandBarLine(chat, settings.assistantName)}
+        keyHint={keyHint('openChat', platform)}
+        onOpen={openChat}
+      />
       <StatusPills
         company={chat.appConfig?.company ?? ''}
         showWake={settings.wakeWord && connected}
@@ -261,6 +281,7 @@ export function MainScreen() {
         kestoState={chat.kestoState}
         connected={connected}
         recording={chat.recording}
+        keyHint={keyHint('toggleTalkMode', platform)}
         onHoldStart={app.pushToTalk.start}
         onHoldEnd={app.pushToTalk.stop}
       />

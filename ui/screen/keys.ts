@@ -1,6 +1,6 @@
-// The main screen's window-wide keys, decided apart from the DOM so the rules can be tested alone.
-
-export type KeyCommand = 'openChat' | 'toggleTalkMode' | 'escape' | 'startTalking' | 'stopTalking';
+// The main screen's window-wide keys as one table: each action says which key it answers, what it
+// does, and, for those shown on screen, the letter its hint names. Hints come from the same table,
+// so they follow the platform ("⌘K" on macOS, "Ctrl+K" elsewhere) by construction.
 
 export interface KeyPress {
   key: string;
@@ -10,22 +10,105 @@ export interface KeyPress {
   repeat: boolean;
 }
 
-/** What a key press or release does; `typingText` is true while the focus is in a text field. */
-export function keyCommand(
+/** What the keys drive on the main screen. */
+export interface KeyScreen {
+  talkMode(): boolean;
+  openChat(): void;
+  toggleTalkMode(): void;
+  /** Escape: talk mode off, chat closed, Close all, speech silenced. */
+  closeEverything(): void;
+  startTalking(): void;
+  stopTalking(): void;
+}
+
+export type KeyActionName = 'openChat' | 'toggleTalkMode' | 'closeEverything' | 'startTalking' | 'stopTalking';
+
+interface KeyAction {
+  name: KeyActionName;
+  phase: 'down' | 'up';
+  /** `typingText` is true while the focus is in a text field. */
+  keyTest(press: KeyPress, screen: KeyScreen, typingText: boolean): boolean;
+  perform(screen: KeyScreen): void;
+  /** The letter pressed with Cmd or Ctrl; actions with one have a key hint. */
+  letter?: string;
+  /** Escape keeps its default; every other key the screen takes is suppressed. */
+  keepDefault?: boolean;
+  /**
+   * Still performed while a dialog is open, with the key left to the dialog: releasing Space only
+   * ever ends a hold, and a hold must not outlast its key.
+   */
+  whileDialogOpen?: boolean;
+}
+
+const withCommand = (letter: string) => (press: KeyPress) =>
+  (press.metaKey || press.ctrlKey) && press.key.toLowerCase() === letter.toLowerCase();
+
+// Space by its physical key, whatever character the layout gives it.
+const isSpace = (press: KeyPress) => press.code === 'Space';
+
+const KEY_ACTIONS: readonly KeyAction[] = [
+  { name: 'openChat', phase: 'down', letter: 'K', keyTest: withCommand('K'), perform: (screen) => screen.openChat() },
+  {
+    name: 'toggleTalkMode',
+    phase: 'down',
+    letter: 'J',
+    keyTest: withCommand('J'),
+    perform: (screen) => screen.toggleTalkMode(),
+  },
+  {
+    name: 'closeEverything',
+    phase: 'down',
+    keepDefault: true,
+    keyTest: (press) => press.key === 'Escape',
+    perform: (screen) => screen.closeEverything(),
+  },
+  {
+    name: 'startTalking',
+    phase: 'down',
+    keyTest: (press, screen, typingText) => isSpace(press) && screen.talkMode() && !press.repeat && !typingText,
+    perform: (screen) => screen.startTalking(),
+  },
+  {
+    name: 'stopTalking',
+    phase: 'up',
+    whileDialogOpen: true,
+    keyTest: (press, screen) => isSpace(press) && screen.talkMode(),
+    perform: (screen) => screen.stopTalking(),
+  },
+];
+
+export interface KeyContext {
+  typingText: boolean;
+  /** A dialog is on screen: the window's shortcuts wait, wherever the focus is. */
+  dialogOpen: boolean;
+}
+
+/** Performs the action a key event asks for; answers its name, or null when the key is not the screen's. */
+export function handleKey(
   phase: 'down' | 'up',
-  press: KeyPress,
-  talkMode: boolean,
-  typingText: boolean,
-): KeyCommand | null {
-  const withCommand = press.metaKey || press.ctrlKey;
-  if (phase === 'down') {
-    if (withCommand && press.key.toLowerCase() === 'k') return 'openChat';
-    if (withCommand && press.key.toLowerCase() === 'j') return 'toggleTalkMode';
-    if (press.key === 'Escape') return 'escape';
-    if (press.code === 'Space' && talkMode && !press.repeat && !typingText) return 'startTalking';
-    return null;
-  }
-  return press.code === 'Space' && talkMode ? 'stopTalking' : null;
+  event: KeyPress & { preventDefault(): void },
+  screen: KeyScreen,
+  { typingText, dialogOpen }: KeyContext,
+): KeyActionName | null {
+  const action = KEY_ACTIONS.find((candidate) => candidate.phase === phase && candidate.keyTest(event, screen, typingText));
+  if (!action || (dialogOpen && !action.whileDialogOpen)) return null;
+  if (!action.keepDefault && !dialogOpen) event.preventDefault();
+  action.perform(screen);
+  return action.name;
+}
+
+export type Platform = 'mac' | 'other';
+
+export function currentPlatform(): Platform {
+  return /Mac|iPhone|iPad/.test(navigator.platform) ? 'mac' : 'other';
+}
+
+export type HintedAction = 'openChat' | 'toggleTalkMode';
+
+/** The key hint of an action: "⌘K" on macOS, "Ctrl+K" elsewhere. */
+export function keyHint(name: HintedAction, platform: Platform): string {
+  const letter = KEY_ACTIONS.find((action) => action.name === name)?.letter ?? '';
+  return platform === 'mac' ? `⌘${letter}` : `Ctrl+${letter}`;
 }
 
 const ONE_LINE_INPUT_TYPES = new Set(['text', 'search', 'password', 'email', 'url', 'tel', 'number', '']);

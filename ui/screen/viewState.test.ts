@@ -1,5 +1,4 @@
 import { describe, expect, it, vi } from 'vitest';
-import { isTypingTarget, keyCommand, type KeyPress } from './keys';
 import { createMainView, isWorldBare } from './viewState';
 
 function view(detailed = true) {
@@ -77,44 +76,5 @@ describe('main view', () => {
   ])('the world is bare with %s: %s', (_case, patch, bare) => {
     const { main } = view();
     expect(isWorldBare({ ...main.snapshot(), ...patch })).toBe(bare);
-  });
-});
-
-describe('keys', () => {
-  const press = (patch: Partial<KeyPress>): KeyPress => ({ key: '', code: '', metaKey: false, ctrlKey: false, repeat: false, ...patch });
-  it.each([
-    ['Cmd+K', 'down', press({ key: 'k', code: 'KeyK', metaKey: true }), false, false, 'openChat'],
-    ['Ctrl+Shift+K', 'down', press({ key: 'K', code: 'KeyK', ctrlKey: true }), false, true, 'openChat'],
-    ['K alone', 'down', press({ key: 'k', code: 'KeyK' }), false, false, null],
-    ['Ctrl+J', 'down', press({ key: 'j', code: 'KeyJ', ctrlKey: true }), false, false, 'toggleTalkMode'],
-    ['Escape', 'down', press({ key: 'Escape', code: 'Escape' }), true, true, 'escape'],
-    ['Space in talk mode', 'down', press({ key: ' ', code: 'Space' }), true, false, 'startTalking'],
-    ['Space on another layout', 'down', press({ key: 'x', code: 'Space' }), true, false, 'startTalking'],
-    ['Space repeating', 'down', press({ key: ' ', code: 'Space', repeat: true }), true, false, null],
-    ['Space while typing', 'down', press({ key: ' ', code: 'Space' }), true, true, null],
-    ['Space outside talk mode', 'down', press({ key: ' ', code: 'Space' }), false, false, null],
-    ['Space released while typing', 'up', press({ key: ' ', code: 'Space' }), true, true, 'stopTalking'],
-    ['Space released outside talk mode', 'up', press({ key: ' ', code: 'Space' }), false, false, null],
-  ] as const)('%s', (_case, phase, key, talkMode, typing, command) => {
-    expect(keyCommand(phase, key, talkMode, typing)).toBe(command);
-  });
-});
-
-describe('typing targets', () => {
-  const element = (html: string) => {
-    const holder = document.createElement('div');
-    holder.innerHTML = html;
-    document.body.append(holder);
-    return holder.firstElementChild;
-  };
-  it.each([
-    ['<input>', true],
-    ['<input type="search">', true],
-    ['<input type="checkbox">', false],
-    ['<textarea></textarea>', true],
-    ['<div contenteditable="true"></div>', true],
-    ['<button>Hold to talk</button>', false],
-  ])('%s: %s', (html, typing) => {
-    expect(isTypingTarget(element(html))).toBe(typing);
   });
 });

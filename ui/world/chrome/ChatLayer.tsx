@@ -1,5 +1,6 @@
 import { useEffect, useRef } from 'preact/hooks';
-import type { ChatMessage } from '../../conversation/types';
+import type { ApprovalChoice, ChatMessage, PendingApproval } from '../../conversation/types';
+import { ApprovalButtons } from './Overlays';
 
 export interface ChatLayerProps {
   history: readonly ChatMessage[];
@@ -7,6 +8,10 @@ export interface ChatLayerProps {
   assistantName: string;
   connected: boolean;
   chatInput: string;
+  /** Shown as a card after the messages, since the banner is hidden while the layer is open. */
+  approval: PendingApproval | null;
+  answeringApproval: boolean;
+  onAnswer(choice: ApprovalChoice): void;
   /** Bumped to move the focus into the input (after the delay the caller chose). */
   focusRequest: number;
   onInput(text: string): void;
@@ -28,21 +33,29 @@ function Bubble({ role, content, assistantName }: ChatMessage & { assistantName:
 
 export function ChatLayer(props: ChatLayerProps) {
   const { history, liveReply, assistantName, connected, chatInput, focusRequest, onInput, onSend, onClose } = props;
+  const { approval, answeringApproval, onAnswer } = props;
   const input = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLDivElement>(null);
+  const pressedOnBackdrop = useRef(false);
   useEffect(() => {
     if (focusRequest > 0) input.current?.focus();
   }, [focusRequest]);
   useEffect(() => {
     list.current?.scrollTo({ top: list.current.scrollHeight });
-  }, [history, liveReply]);
+  }, [history, liveReply, approval]);
   const shown = history.slice(-SHOWN_ENTRIES);
   const empty = history.length === 0 && !liveReply;
+  // Only a press that starts and ends on the backdrop closes: a text selection dragged out of
+  // the box, or a press on the backdrop released over the box, leaves the layer open.
   return (
     <div
       class="chat-backdrop"
-      onClick={(event) => {
-        if (event.target === event.currentTarget) onClose();
+      onMouseDown={(event) => {
+        pressedOnBackdrop.current = event.target === event.currentTarget;
+      }}
+      onMouseUp={(event) => {
+        if (pressedOnBackdrop.current && event.target === event.currentTarget) onClose();
+        pressedOnBackdrop.current = false;
       }}
     >
       <div class="chat-box glass" role="dialog" aria-label="Chat">
@@ -57,6 +70,12 @@ export function ChatLayer(props: ChatLayerProps) {
             <Bubble key={history.length - shown.length + index} {...entry} assistantName={assistantName} />
           ))}
           {liveReply && <Bubble role="assistant" content={liveReply} assistantName={assistantName} />}
+          {approval && (
+            <div class="approval-card" role="group" aria-label="Approval">
+              <div class="approval-text">{approval.description}</div>
+              <ApprovalButtons approval={approval} answering={answeringApproval} onAnswer={onAnswer} />
+            </div>
+          )}
         </div>
         <form
           class="chat-row"

@@ -1,15 +1,17 @@
 export interface CommandBarProps {
   connected: boolean;
   line: string;
+  /** The open-chat key as this platform writes it. */
+  keyHint: string;
   onOpen(): void;
 }
 
-export function CommandBar({ connected, line, onOpen }: CommandBarProps) {
+export function CommandBar({ connected, line, keyHint, onOpen }: CommandBarProps) {
   return (
     <div class="command-bar" role="button" onClick={onOpen}>
       <span class={`status-dot${connected ? ' live' : ''}`} />
       <span class="command-line">{line}</span>
-      <kbd class="key-hint">⌘K</kbd>
+      <kbd class="key-hint">{keyHint}</kbd>
     </div>
   );
 }

@@ -1,23 +1,37 @@
 // The small lines and cards that float over a bare world.
 import type { ApprovalChoice, PendingApproval } from '../../conversation/types';
 
-export function ApprovalBanner({ approval, onAnswer }: { approval: PendingApproval; onAnswer(choice: ApprovalChoice): void }) {
+export interface ApprovalProps {
+  approval: PendingApproval;
+  /** An answer is on its way: the buttons wait for it. */
+  answering: boolean;
+  onAnswer(choice: ApprovalChoice): void;
+}
+
+/** Approve, Always (when offered) and Deny; the banner and the chat layer's card share them. */
+export function ApprovalButtons({ approval, answering, onAnswer }: ApprovalProps) {
+  return (
+    <div class="approval-buttons">
+      <button class="btn" disabled={answering} onClick={() => onAnswer('once')}>
+        Approve
+      </button>
+      {approval.choices.includes('always') && (
+        <button class="ghost" disabled={answering} onClick={() => onAnswer('always')}>
+          Always
+        </button>
+      )}
+      <button class="ghost danger" disabled={answering} onClick={() => onAnswer('deny')}>
+        Deny
+      </button>
+    </div>
+  );
+}
+
+export function ApprovalBanner(props: ApprovalProps) {
   return (
     <div class="approval-banner" role="alert">
-      <div class="approval-text">{approval.description}</div>
-      <div class="approval-buttons">
-        <button class="btn" onClick={() => onAnswer('once')}>
-          Approve
-        </button>
-        {approval.choices.includes('always') && (
-          <button class="ghost" onClick={() => onAnswer('always')}>
-            Always
-          </button>
-        )}
-        <button class="ghost danger" onClick={() => onAnswer('deny')}>
-          Deny
-        </button>
-      </div>
+      <div class="approval-text">{props.approval.description}</div>
+      <ApprovalButtons {...props} />
       <div class="approval-hint">Or just say "yes" or "no".</div>
     </div>
   );

@@ -7,11 +7,13 @@ export interface VoiceBarProps {
   kestoState: KestoState;
   connected: boolean;
   recording: boolean;
+  /** The talk-mode key as this platform writes it. */
+  keyHint: string;
   onHoldStart(): void;
   onHoldEnd(): void;
 }
 
-export function VoiceBar({ assistantName, kestoState, connected, recording, onHoldStart, onHoldEnd }: VoiceBarProps) {
+export function VoiceBar({ assistantName, kestoState, connected, recording, keyHint, onHoldStart, onHoldEnd }: VoiceBarProps) {
   return (
     <div class="voice-bar">
       <span class="voice-name">{assistantName.toUpperCase()}</span>
@@ -27,7 +29,7 @@ export function VoiceBar({ assistantName, kestoState, connected, recording, onHo
       >
         <Icon name="microphone" />
       </button>
-      <kbd class="key-hint">⌘J</kbd>
+      <kbd class="key-hint">{keyHint}</kbd>
     </div>
   );
 }

@@ -14,6 +14,9 @@ function chat(patch: Partial<ChatLayerProps> = {}) {
     assistantName: 'Nova',
     connected: true,
     chatInput: '',
+    approval: null,
+    answeringApproval: false,
+    onAnswer: vi.fn(),
     focusRequest: 0,
     onInput: vi.fn(),
     onSend: vi.fn(),
@@ -54,14 +57,34 @@ describe('chat layer', () => {
     expect((screen.getByRole('button', { name: 'Send' }) as HTMLButtonElement).disabled).toBe(sendOff);
   });
 
-  it('sends on Enter and closes only on a click on the backdrop itself', () => {
-    const { props, container } = chat({ chatInput: 'hello' });
+  it('sends on Enter', () => {
+    const { props } = chat({ chatInput: 'hello' });
     fireEvent.submit(screen.getByRole('textbox').closest('form')!);
     expect(props.onSend).toHaveBeenCalledTimes(1);
-    fireEvent.click(screen.getByRole('dialog'));
-    expect(props.onClose).not.toHaveBeenCalled();
-    fireEvent.click(container.querySelector('.chat-backdrop')!);
-    expect(props.onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['starts and ends on the backdrop', '.chat-backdrop', '.chat-backdrop', 1],
+    ['is a text selection dragged out of the input', '.chat-input', '.chat-backdrop', 0],
+    ['starts on the backdrop and ends in the box', '.chat-backdrop', '.chat-box', 0],
+    ['stays inside the box', '.chat-box', '.chat-box', 0],
+  ])('closes on a press that %s: %i time(s)', (_case, pressed, released, closes) => {
+    const { props, container } = chat();
+    fireEvent.mouseDown(container.querySelector(pressed)!);
+    fireEvent.mouseUp(container.querySelector(released)!);
+    expect(props.onClose).toHaveBeenCalledTimes(closes);
+  });
+
+  it('shows a pending approval as a card after the messages, waiting while it is answered', () => {
+    const approval = { runId: 'r', description: 'Send the report?', choices: ['once', 'always', 'deny'] };
+    const { props, container, rerender } = chat({ history: [{ role: 'user', content: 'Send it' }], approval });
+    const list = container.querySelector('.chat-list')!;
+    expect(list.lastElementChild?.textContent).toBe('Send the report?ApproveAlwaysDeny');
+    fireEvent.click(screen.getByRole('button', { name: 'Always' }));
+    expect(props.onAnswer).toHaveBeenCalledWith('always');
+    rerender(<ChatLayer {...props} answeringApproval />);
+    const card = screen.getByRole('group', { name: 'Approval' });
+    expect([...card.querySelectorAll('button')].map((b) => b.disabled)).toEqual([true, true, true]);
   });
 });
 
@@ -71,10 +94,18 @@ describe('approval banner', () => {
     [['once', 'deny'], ['Approve', 'Deny']],
   ])('with choices %o offers %o', (choices, buttons) => {
     const onAnswer = vi.fn();
-    render(<ApprovalBanner approval={{ runId: 'r', description: 'Send it?', choices }} onAnswer={onAnswer} />);
+    render(<ApprovalBanner approval={{ runId: 'r', description: 'Send it?', choices }} answering={false} onAnswer={onAnswer} />);
     expect(screen.getAllByRole('button').map((b) => b.textContent)).toEqual(buttons);
     fireEvent.click(screen.getByText('Deny'));
     expect(onAnswer).toHaveBeenCalledWith('deny');
+  });
+
+  it('disables its buttons while an answer is on its way', () => {
+    const onAnswer = vi.fn();
+    render(<ApprovalBanner approval={{ runId: 'r', description: 'Send it?', choices: ['once', 'deny'] }} answering onAnswer={onAnswer} />);
+    for (const button of screen.getAllByRole('button')) fireEvent.click(button);
+    expect(screen.getAllByRole('button').every((b) => (b as HTMLButtonElement).disabled)).toBe(true);
+    expect(onAnswer).not.toHaveBeenCalled();
   });
 });
 
@@ -83,7 +114,15 @@ describe('hold-to-talk button', () => {
     const onHoldStart = vi.fn();
     const onHoldEnd = vi.fn();
     render(
-      <VoiceBar assistantName="Nova" kestoState="idle" connected recording={false} onHoldStart={onHoldStart} onHoldEnd={onHoldEnd} />,
+      <VoiceBar
+        assistantName="Nova"
+        kestoState="idle"
+        connected
+        recording={false}
+        keyHint="Ctrl+J"
+        onHoldStart={onHoldStart}
+        onHoldEnd={onHoldEnd}
+      />,
     );
     const button = screen.getByRole('button', { name: 'Hold to talk' });
     fireEvent.mouseDown(button);

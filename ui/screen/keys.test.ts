@@ -1,0 +1,96 @@
+import { describe, expect, it, vi } from 'vitest';
+import { handleKey, isTypingTarget, keyHint, type KeyActionName, type KeyPress, type KeyScreen } from './keys';
+
+function keyScreen(talkMode: boolean) {
+  const performed: KeyActionName[] = [];
+  const screen: KeyScreen = {
+    talkMode: () => talkMode,
+    openChat: () => performed.push('openChat'),
+    toggleTalkMode: () => performed.push('toggleTalkMode'),
+    closeEverything: () => performed.push('closeEverything'),
+    startTalking: () => performed.push('startTalking'),
+    stopTalking: () => performed.push('stopTalking'),
+  };
+  return { screen, performed };
+}
+
+const press = (patch: Partial<KeyPress>) => ({
+  key: '',
+  code: '',
+  metaKey: false,
+  ctrlKey: false,
+  repeat: false,
+  preventDefault: vi.fn(),
+  ...patch,
+});
+
+describe('keys', () => {
+  it.each([
+    ['Cmd+K', 'down', press({ key: 'k', code: 'KeyK', metaKey: true }), false, false, 'openChat'],
+    ['Ctrl+Shift+K in a text field', 'down', press({ key: 'K', code: 'KeyK', ctrlKey: true }), false, true, 'openChat'],
+    ['K alone', 'down', press({ key: 'k', code: 'KeyK' }), false, false, null],
+    ['Ctrl+J', 'down', press({ key: 'j', code: 'KeyJ', ctrlKey: true }), false, false, 'toggleTalkMode'],
+    ['Escape', 'down', press({ key: 'Escape', code: 'Escape' }), true, true, 'closeEverything'],
+    ['Space in talk mode', 'down', press({ key: ' ', code: 'Space' }), true, false, 'startTalking'],
+    ['Space on another layout', 'down', press({ key: 'x', code: 'Space' }), true, false, 'startTalking'],
+    ['Space repeating', 'down', press({ key: ' ', code: 'Space', repeat: true }), true, false, null],
+    ['Space while typing', 'down', press({ key: ' ', code: 'Space' }), true, true, null],
+    ['Space outside talk mode', 'down', press({ key: ' ', code: 'Space' }), false, false, null],
+    ['Space released while typing', 'up', press({ key: ' ', code: 'Space' }), true, true, 'stopTalking'],
+    ['Space released outside talk mode', 'up', press({ key: ' ', code: 'Space' }), false, false, null],
+  ] as const)('%s', (_case, phase, event, talkMode, typingText, expected) => {
+    const { screen, performed } = keyScreen(talkMode);
+    expect(handleKey(phase, event, screen, { typingText, dialogOpen: false })).toBe(expected);
+    expect(performed).toEqual(expected ? [expected] : []);
+    // Escape keeps its default (a dialog or a field may want it); every other key taken is suppressed.
+    expect(event.preventDefault).toHaveBeenCalledTimes(expected && expected !== 'closeEverything' ? 1 : 0);
+  });
+
+  it.each([
+    ['Escape', 'down', press({ key: 'Escape', code: 'Escape' })],
+    ['Ctrl+K', 'down', press({ key: 'k', code: 'KeyK', ctrlKey: true })],
+    ['Cmd+J', 'down', press({ key: 'j', code: 'KeyJ', metaKey: true })],
+    ['Space in talk mode', 'down', press({ key: ' ', code: 'Space' })],
+  ] as const)('waits while a dialog is open: %s', (_case, phase, event) => {
+    const { screen, performed } = keyScreen(true);
+    expect(handleKey(phase, event, screen, { typingText: false, dialogOpen: true })).toBeNull();
+    expect(performed).toEqual([]);
+    expect(event.preventDefault).not.toHaveBeenCalled();
+  });
+
+  it('ends a hold when Space is released over a dialog, leaving the key to the dialog', () => {
+    const { screen, performed } = keyScreen(true);
+    const release = press({ key: ' ', code: 'Space' });
+    expect(handleKey('up', release, screen, { typingText: false, dialogOpen: true })).toBe('stopTalking');
+    expect(performed).toEqual(['stopTalking']);
+    expect(release.preventDefault).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['openChat', 'mac', '⌘K'],
+    ['toggleTalkMode', 'mac', '⌘J'],
+    ['openChat', 'other', 'Ctrl+K'],
+    ['toggleTalkMode', 'other', 'Ctrl+J'],
+  ] as const)('hints %s on %s as %s', (name, platform, hint) => {
+    expect(keyHint(name, platform)).toBe(hint);
+  });
+});
+
+describe('typing targets', () => {
+  const element = (html: string) => {
+    const holder = document.createElement('div');
+    holder.innerHTML = html;
+    document.body.append(holder);
+    return holder.firstElementChild;
+  };
+  it.each([
+    ['<input>', true],
+    ['<input type="search">', true],
+    ['<input type="checkbox">', false],
+    ['<textarea></textarea>', true],
+    ['<div contenteditable="true"></div>', true],
+    ['<button>Hold to talk</button>', false],
+  ])('%s: %s', (html, typing) => {
+    expect(isTypingTarget(element(html))).toBe(typing);
+  });
+});
