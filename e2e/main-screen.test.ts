@@ -98,7 +98,7 @@ describe('approvals', () => {
     await type(page, 'Send the weekly report');
     const card = page.getByRole('group', { name: 'Approval' });
     await card.getByText('Send the weekly revenue report to the Telegram channel?').waitFor();
-    expect(await card.getByRole('button').allTextContents()).toEqual(['Approve', 'Always', 'Deny']);
+    expect(await card.getByRole('button').allTextContents()).toEqual(['Approve', 'Always', 'No']);
     await shoot(page, 'approval-card');
 
     // The answer is held at the Core, so the page is still waiting for it below.

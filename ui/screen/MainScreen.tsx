@@ -217,12 +217,13 @@ export function MainScreen() {
         <InboxPanel
           bridgeState={chat.bridgeState}
           pendingApproval={chat.pendingApproval}
+          answeringApproval={chat.answeringApproval}
           awaiting={awaiting}
           assistantName={settings.assistantName}
           channel={screen.inboxChannel}
           onChannel={view.setInboxChannel}
           chat={chatHandOver}
-          answerApproval={(choice) => void conversation.answerApproval(choice)}
+          answerApproval={answerApproval}
           openSources={() => view.setOpenPanel('sources')}
           onClose={() => view.setOpenPanel(null)}
         />

@@ -20,6 +20,7 @@ function showInbox(props: Partial<InboxPanelProps> = {}) {
     <InboxPanel
       bridgeState={state}
       pendingApproval={null}
+      answeringApproval={false}
       awaiting={2}
       assistantName="Kesto"
       channel="dorin.private@gmail.com"
@@ -56,6 +57,14 @@ describe('inbox panel', () => {
     expect([...card.querySelectorAll('button')].map((button) => button.textContent)).toEqual(buttons);
     fireEvent.click(screen.getByRole('button', { name: 'No' }));
     expect(answerApproval).toHaveBeenCalledWith('deny');
+  });
+
+  it('holds the approval buttons while an answer is on its way', () => {
+    const { answerApproval } = showInbox({ pendingApproval: approval(['once', 'always', 'deny']), answeringApproval: true });
+    const buttons = [...screen.getByText('Send the invoice to Mara').parentElement!.querySelectorAll('button')];
+    buttons.forEach((button) => fireEvent.click(button));
+    expect(buttons.map((button) => button.disabled)).toEqual([true, true, true]);
+    expect(answerApproval).not.toHaveBeenCalled();
   });
 
   it('shows the chosen account and sends its prepared requests', () => {

@@ -21,6 +21,8 @@ import './inbox.css';
 export interface InboxPanelProps {
   bridgeState: BridgeState | null;
   pendingApproval: PendingApproval | null;
+  /** An answer to the approval is on its way: its buttons wait for it. */
+  answeringApproval: boolean;
   /** The same count as the rail's badge. */
   awaiting: number;
   assistantName: string;
@@ -219,7 +221,7 @@ function MessagesHead({ name, quiet, children }: { name: string; quiet: string; 
   );
 }
 
-function Waiting({ pendingApproval, awaiting, answerApproval }: InboxPanelProps) {
+function Waiting({ pendingApproval, answeringApproval, awaiting, answerApproval }: InboxPanelProps) {
   return (
     <div class="inbox-col inbox-waiting">
       <div class="inbox-waiting-head">{`Awaiting you · ${awaiting}`}</div>
@@ -228,15 +230,15 @@ function Waiting({ pendingApproval, awaiting, answerApproval }: InboxPanelProps)
           <b>{pendingApproval.description}</b>
           <div class="inbox-quiet">also via Telegram or by voice ("yes"/"no")</div>
           <div class="inbox-mail-actions">
-            <button class="inbox-btn small accept" onClick={() => answerApproval('once')}>
+            <button class="inbox-btn small accept" disabled={answeringApproval} onClick={() => answerApproval('once')}>
               Approve
             </button>
             {pendingApproval.choices.includes('always') && (
-              <button class="inbox-btn small" onClick={() => answerApproval('always')}>
+              <button class="inbox-btn small" disabled={answeringApproval} onClick={() => answerApproval('always')}>
                 Always
               </button>
             )}
-            <button class="inbox-btn small" onClick={() => answerApproval('deny')}>
+            <button class="inbox-btn small" disabled={answeringApproval} onClick={() => answerApproval('deny')}>
               No
             </button>
           </div>

@@ -73,7 +73,7 @@ export function ChatLayer(props: ChatLayerProps) {
           {approval && (
             <div class="approval-card" role="group" aria-label="Approval">
               <div class="approval-text">{approval.description}</div>
-              <ApprovalButtons approval={approval} answering={answeringApproval} onAnswer={onAnswer} />
+              <ApprovalButtons approval={approval} answering={answeringApproval} onAnswer={onAnswer} denyLabel="No" />
             </div>
           )}
         </div>

@@ -8,8 +8,8 @@ export interface ApprovalProps {
   onAnswer(choice: ApprovalChoice): void;
 }
 
-/** Approve, Always (when offered) and Deny; the banner and the chat layer's card share them. */
-export function ApprovalButtons({ approval, answering, onAnswer }: ApprovalProps) {
+/** Approve, Always (when offered) and the refusal; the banner and the chat layer's card share them. */
+export function ApprovalButtons({ approval, answering, onAnswer, denyLabel }: ApprovalProps & { denyLabel: string }) {
   return (
     <div class="approval-buttons">
       <button class="btn" disabled={answering} onClick={() => onAnswer('once')}>
@@ -21,7 +21,7 @@ export function ApprovalButtons({ approval, answering, onAnswer }: ApprovalProps
         </button>
       )}
       <button class="ghost danger" disabled={answering} onClick={() => onAnswer('deny')}>
-        Deny
+        {denyLabel}
       </button>
     </div>
   );
@@ -31,7 +31,7 @@ export function ApprovalBanner(props: ApprovalProps) {
   return (
     <div class="approval-banner" role="alert">
       <div class="approval-text">{props.approval.description}</div>
-      <ApprovalButtons {...props} />
+      <ApprovalButtons {...props} denyLabel="Deny" />
       <div class="approval-hint">Or just say "yes" or "no".</div>
     </div>
   );

@@ -79,7 +79,7 @@ describe('chat layer', () => {
     const approval = { runId: 'r', description: 'Send the report?', choices: ['once', 'always', 'deny'] };
     const { props, container, rerender } = chat({ history: [{ role: 'user', content: 'Send it' }], approval });
     const list = container.querySelector('.chat-list')!;
-    expect(list.lastElementChild?.textContent).toBe('Send the report?ApproveAlwaysDeny');
+    expect(list.lastElementChild?.textContent).toBe('Send the report?ApproveAlwaysNo');
     fireEvent.click(screen.getByRole('button', { name: 'Always' }));
     expect(props.onAnswer).toHaveBeenCalledWith('always');
     rerender(<ChatLayer {...props} answeringApproval />);
