@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { approvalAnswerFor } from './answerWords';
 import { createConversation, type ConversationServices } from './controller';
 import { failureText } from './failureText';
+import { readAppConfig, readBridgeState } from '../services/records';
 import type { BridgeState, ChatMessage, PendingApproval, RunHandlers, Settings } from './types';
 
 const settings: Settings = {
@@ -44,8 +45,8 @@ function fakeServices(overrides: Partial<ConversationServices> = {}) {
   let spokeThisTurn = false;
   const services: ConversationServices = {
     checkCore: async () => ({ ok: true, detail: 'verbonden' }),
-    fetchAppConfig: async () => ({ onboarded: true }),
-    fetchState: async () => ({}),
+    fetchAppConfig: async () => readAppConfig({ onboarded: true }),
+    fetchState: async () => readBridgeState({}),
     fetchAutomations: async () => [],
     streamRun: (_settings, history, handlers) => {
       const reply = deferred<string>();
@@ -159,7 +160,7 @@ describe('connection check', () => {
 
   it('takes the profile names and opens onboarding when not onboarded', async () => {
     const { conversation, services } = await connected({
-      fetchAppConfig: async () => ({ assistantName: 'Nova', userName: '', onboarded: false }),
+      fetchAppConfig: async () => readAppConfig({ assistantName: 'Nova', userName: '', onboarded: false }),
     });
     await vi.waitFor(() => expect(conversation.snapshot().settings.assistantName).toBe('Nova'));
     expect(conversation.snapshot().settings.userName).toBe('Dorin');
@@ -382,7 +383,7 @@ describe('timers', () => {
   });
 
   it('polls every five minutes, restarting the period on every settings change', async () => {
-    const fetchState = vi.fn(async () => ({}));
+    const fetchState = vi.fn(async () => readBridgeState({}));
     const { services } = fakeServices({ fetchState });
     const conversation = createConversation(settings, services);
     conversation.start();
@@ -406,13 +407,13 @@ describe('state poll', () => {
     const { conversation } = await connected({
       fetchState: async () => {
         if (failing) throw new Error('Bridge 500');
-        return { approvals: [{}] };
+        return readBridgeState({ approvals: [{}] });
       },
       fetchAutomations: async () => {
         throw new Error('Werk 500');
       },
     });
-    await vi.waitFor(() => expect(conversation.snapshot().bridgeState).toEqual({ approvals: [{}] }));
+    await vi.waitFor(() => expect(conversation.snapshot().bridgeState?.approvals).toEqual([{}]));
     expect(conversation.snapshot().automations).toEqual([]);
     failing = true;
     await conversation.refreshState(true);
@@ -441,16 +442,16 @@ describe('state poll', () => {
     const fresh = conversation.refreshState(true);
     const plain = conversation.refreshState();
     expect(reads.map((read) => [read.fresh, read.signal.aborted])).toEqual([[true, false]]);
-    reads[0].reply.resolve({ approvals: [{}, {}] });
+    reads[0].reply.resolve(readBridgeState({ approvals: [{}, {}] }));
     await plain;
-    expect(conversation.snapshot().bridgeState).toEqual({ approvals: [{}, {}] });
+    expect(conversation.snapshot().bridgeState?.approvals).toEqual([{}, {}]);
     await fresh;
     void conversation.refreshState();
     expect(reads.map((read) => read.fresh)).toEqual([true, false]);
     conversation.dispose();
   });
 
-  const answerOld = (reply: Deferred<BridgeState>) => reply.resolve({ approvals: [] });
+  const answerOld = (reply: Deferred<BridgeState>) => reply.resolve(readBridgeState({ approvals: [] }));
   const failOld = (reply: Deferred<BridgeState>) => reply.reject(new Error('Bridge 500'));
   it.each([
     ['plain', 'plain', answerOld],
@@ -465,8 +466,8 @@ describe('state poll', () => {
     if (newer.endsWith('new key')) conversation.replaceSettings({ ...settings, apiKey: 'k2' });
     else void conversation.refreshState(newer === 'fresh');
     expect(reads.map((read) => read.signal.aborted)).toEqual([true, false]);
-    reads[1].reply.resolve({ approvals: [{}] });
-    await vi.waitFor(() => expect(conversation.snapshot().bridgeState).toEqual({ approvals: [{}] }));
+    reads[1].reply.resolve(readBridgeState({ approvals: [{}] }));
+    await vi.waitFor(() => expect(conversation.snapshot().bridgeState?.approvals).toEqual([{}]));
     answerLate(reads[0].reply);
     await overtaken;
     expect(conversation.snapshot()).toMatchObject({ bridgeState: { approvals: [{}] }, notice: '' });
@@ -474,7 +475,7 @@ describe('state poll', () => {
   });
 
   it('reads nothing without an API key', async () => {
-    const fetchState = vi.fn(async () => ({}));
+    const fetchState = vi.fn(async () => readBridgeState({}));
     const { services } = fakeServices({ fetchState });
     const conversation = createConversation({ ...settings, apiKey: '' }, services);
     await conversation.refreshState();

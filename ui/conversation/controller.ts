@@ -48,7 +48,7 @@ export interface ConversationServices {
   checkCore(settings: Settings, signal: AbortSignal): Promise<ConnectionStatus>;
   fetchAppConfig(settings: Settings, signal: AbortSignal): Promise<AppConfig>;
   fetchState(settings: Settings, fresh: boolean, signal: AbortSignal): Promise<BridgeState>;
-  fetchAutomations(settings: Settings, signal: AbortSignal): Promise<Automation[]>;
+  fetchAutomations(settings: Settings, signal: AbortSignal): Promise<readonly Automation[]>;
   streamRun(settings: Settings, history: ChatMessage[], handlers: RunHandlers): Promise<string>;
   sendApproval(settings: Settings, runId: string, choice: ApprovalChoice, signal: AbortSignal): Promise<void>;
   splitForSpeech(text: string, final: boolean, eager: boolean): { pieces: string[]; rest: string };
@@ -159,7 +159,7 @@ export function createConversation(initialSettings: Settings, services: Conversa
   async function readState(settings: Settings, fresh: boolean, signal: AbortSignal): Promise<void> {
     const [state, automations] = await Promise.allSettled([
       services.fetchState(settings, fresh, signal),
-      services.fetchAutomations(settings, signal).catch(() => [] as Automation[]),
+      services.fetchAutomations(settings, signal).catch((): readonly Automation[] => []),
     ]);
     if (signal.aborted) return;
     if (state.status === 'rejected') {

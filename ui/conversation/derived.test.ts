@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { awaitingCount, commandBarLine, subtitleText } from './derived';
-import type { BridgeState, ChatMessage } from './types';
+import { readBridgeState } from '../services/records';
+import type { ChatMessage } from './types';
 
 const user = (content: string): ChatMessage => ({ role: 'user', content });
 const assistant = (content: string): ChatMessage => ({ role: 'assistant', content });
@@ -12,9 +13,8 @@ describe('awaiting count', () => {
     [approval, null, 1],
     [null, { approvals: [{}, {}] }, 2],
     [approval, { approvals: [{}, {}] }, 3],
-    [null, { approvals: 'garbage' }, 0],
   ])('approval %o with state %o → %i', (pendingApproval, bridgeState, count) => {
-    expect(awaitingCount({ pendingApproval, bridgeState: bridgeState as BridgeState | null })).toBe(count);
+    expect(awaitingCount({ pendingApproval, bridgeState: bridgeState && readBridgeState(bridgeState) })).toBe(count);
   });
 });
 

@@ -21,8 +21,7 @@ function replyText({ liveReply, history }: Shown): string {
 }
 
 export function awaitingCount({ pendingApproval, bridgeState }: Pick<ConversationState, 'pendingApproval' | 'bridgeState'>): number {
-  const outside = Array.isArray(bridgeState?.approvals) ? bridgeState.approvals.length : 0;
-  return (pendingApproval ? 1 : 0) + outside;
+  return (pendingApproval ? 1 : 0) + (bridgeState?.approvals.length ?? 0);
 }
 
 export function commandBarLine(state: Shown & Pick<ConversationState, 'activity'>, assistantName: string): string {

@@ -1,5 +1,6 @@
 import type { AppConfig, ConnectionStatus } from '../conversation/types';
 import type { Settings } from '../foundation/settings';
+import { changedProfile } from '../services/records';
 import { ConnectionSheet } from './ConnectionSheet';
 import { shownStep, type FirstRun, type OnboardingFinishDeps } from './firstRun';
 import { Onboarding } from './Onboarding';
@@ -38,7 +39,7 @@ export function FirstRunSheets(props: FirstRunSheetsProps) {
           settings={settings}
           appConfig={props.appConfig}
           editor={editor}
-          changeProfile={(patch) => finishDeps.holdAppConfig({ ...finishDeps.appConfig(), ...patch })}
+          changeProfile={(patch) => finishDeps.holdAppConfig(changedProfile(finishDeps.appConfig(), patch))}
           goToStep={firstRun.goToStep}
           finish={(addSource) => void finish(addSource)}
         />

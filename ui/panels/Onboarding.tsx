@@ -10,7 +10,7 @@ interface OnboardingProps {
   appConfig: AppConfig | null;
   editor: SettingsEditor;
   /** Choices and the company change the held profile in memory; only finishing writes it. */
-  changeProfile(patch: AppConfig): void;
+  changeProfile(patch: Partial<AppConfig>): void;
   goToStep(step: Exclude<OnboardingStep, 0>): void;
   finish(addSource: boolean): void;
 }
@@ -18,7 +18,7 @@ interface OnboardingProps {
 const modes = [
   { mode: 'personal', name: 'Personal', description: 'For yourself and your own companies. All specialists on.' },
   { mode: 'business', name: 'Business', description: 'For your company or team. Choose which specialists are on.' },
-];
+] as const;
 
 export function Onboarding(props: OnboardingProps) {
   const { step, settings, appConfig, editor, goToStep, changeProfile } = props;

@@ -11,7 +11,7 @@ import { useLifetimeSignal } from './useLifetimeSignal';
 import './settings.css';
 
 export interface RulesService {
-  fetchRules(signal: AbortSignal): Promise<string[]>;
+  fetchRules(signal: AbortSignal): Promise<readonly string[]>;
   removeRule(pattern: string, signal: AbortSignal): Promise<void>;
 }
 

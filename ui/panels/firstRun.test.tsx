@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { useSyncExternalStore } from 'preact/compat';
 import type { AppConfig } from '../conversation/types';
+import { readAppConfig } from '../services/records';
 import type { Settings } from '../foundation/settings';
 import { createStore } from '../foundation/store';
 import { createFirstRun, type SheetsState, type SheetsView } from './firstRun';
@@ -117,7 +118,7 @@ describe('connection sheet', () => {
   });
 
   it('stands in front of onboarding, which a valid key may open behind it', async () => {
-    showFirstRun({ profile: { onboarded: false } });
+    showFirstRun({ profile: readAppConfig({ onboarded: false }) });
     expect(welcome()).toBeNull();
     fireEvent.input(screen.getByLabelText('API key'), { target: { value: 'demo' } });
     await waitFor(() => expect(welcome()).not.toBeNull());
@@ -174,7 +175,7 @@ describe('onboarding', () => {
     },
     {
       how: 'adding a source after choosing business, a company and a name',
-      held: { specialists: { financien: false } },
+      held: readAppConfig({ specialists: { financien: false } }),
       choose: () => {
         click('Business For your company or team. Choose which specialists are on.');
         click('Continue');
@@ -204,8 +205,9 @@ describe('onboarding', () => {
 
     await waitFor(() => expect(view.snapshot().onboardingStep).toBe(0));
     expect(putAppConfig).toHaveBeenCalledTimes(1);
-    expect(putAppConfig.mock.calls[0][0]).toStrictEqual(sent);
-    expect(conversation.snapshot().appConfig).toStrictEqual(sent);
+    // Members read as undefined are not sent.
+    expect(putAppConfig.mock.calls[0][0]).toEqual(sent);
+    expect(conversation.snapshot().appConfig).toEqual(sent);
     expect(storage.relaunch().userName).toBe(sent.userName);
     expect(openSources).toHaveBeenCalledTimes(finishBy === 'Add source' ? 1 : 0);
     expect(welcome()).toBeNull();

@@ -3,6 +3,7 @@
 // of the main screen's view state; this module holds the rules for changing it.
 import type { AppConfig } from '../conversation/types';
 import type { Settings } from '../foundation/settings';
+import { changedProfile } from '../services/records';
 
 export type OnboardingStep = 0 | 1 | 2 | 3;
 
@@ -48,12 +49,11 @@ export function createFirstRun(view: SheetsView): FirstRun {
       finishing = true;
       const settings = deps.settings();
       deps.saveSettings(settings);
-      const profile: AppConfig = {
-        ...deps.appConfig(),
+      const profile = changedProfile(deps.appConfig(), {
         userName: settings.userName,
         assistantName: settings.assistantName,
         onboarded: true,
-      };
+      });
       deps.holdAppConfig(profile);
       // A failed write leaves the Bridge's profile not onboarded; the next check brings the walk back.
       await deps.putAppConfig(profile, signal).catch(() => undefined);

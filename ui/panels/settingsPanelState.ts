@@ -25,7 +25,7 @@ export interface SettingsPanelState {
   subscribe(listener: () => void): () => void;
   selectTab(tab: SettingsTab): void;
   refreshDevices(media: Pick<MediaDevices, 'enumerateDevices'> | undefined): Promise<void>;
-  loadRules(fetchRules: (signal: AbortSignal) => Promise<string[]>, signal: AbortSignal): Promise<void>;
+  loadRules(fetchRules: (signal: AbortSignal) => Promise<readonly string[]>, signal: AbortSignal): Promise<void>;
   removeRule(rule: string, deps: RuleRemovalDeps, signal: AbortSignal): Promise<void>;
 }
 
@@ -49,7 +49,7 @@ export function createSettingsPanelState(): SettingsPanelState {
       }
     },
     async loadRules(fetchRules, signal) {
-      const rules = await fetchRules(signal).catch((): string[] => []);
+      const rules = await fetchRules(signal).catch((): readonly string[] => []);
       if (!signal.aborted) update({ rules });
     },
     async removeRule(rule, deps, signal) {

@@ -2,6 +2,7 @@
 import { afterEach, vi } from 'vitest';
 import { createConversation, type Conversation, type ConversationServices } from '../conversation/controller';
 import type { AppConfig } from '../conversation/types';
+import { readAppConfig, readBridgeState } from '../services/records';
 import { loadSettings, saveSettings, type Settings } from '../foundation/settings';
 
 export const testSettings: Settings = {
@@ -36,10 +37,10 @@ afterEach(() => {
 
 export function testConversation(
   initial: Settings,
-  { profile = { onboarded: true }, openOnboarding = () => {} }: { profile?: AppConfig; openOnboarding?: () => void } = {},
+  { profile = readAppConfig({ onboarded: true }), openOnboarding = () => {} }: { profile?: AppConfig; openOnboarding?: () => void } = {},
 ) {
   const checkedKeys: string[] = [];
-  const fetchState = vi.fn(async () => ({}));
+  const fetchState = vi.fn(async () => readBridgeState({}));
   const services: ConversationServices = {
     checkCore: async (settings) => {
       checkedKeys.push(settings.apiKey);

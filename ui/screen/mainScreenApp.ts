@@ -97,8 +97,7 @@ export function createMainScreenApp(): MainScreenApp {
   });
 
   const team = createTeam({
-    fetchCustom: async (abort) =>
-      (await fetchSpecialists(settings(), abort)).map((entry) => ({ ...entry, id: entry.id ?? '', name: entry.name ?? '' })),
+    fetchCustom: (abort) => fetchSpecialists(settings(), abort),
     deleteCustom: (id, abort) => deleteSpecialist(settings(), id, abort),
     confirm: confirmDialog,
     reportStatus: (text) => reportStatus(panels.statusLine, text),

@@ -31,7 +31,7 @@ import {
   transcribeAudio,
   uploadDocument,
 } from './bridge.ts';
-import type { SourceForm } from './records.ts';
+import { readAppConfig, type SourceForm } from './records.ts';
 import { json, startTestServer, text, type RecordedRequest, type Responder, type TestServer } from './testServer.ts';
 
 let server: TestServer;
@@ -73,14 +73,14 @@ type Operation = (settings: Settings) => Promise<unknown>;
 
 describe('each operation sends its request and reads its reply', () => {
   it.each<[string, Operation, Responder, string, unknown, unknown]>([
-    ['fetchState', (s) => fetchState(s, false, signal), json(200, { approvals: [1] }), 'GET /state', undefined, { approvals: [1] }],
+    ['fetchState', (s) => fetchState(s, false, signal), json(200, { approvals: [{}] }), 'GET /state', undefined, { approvals: [{}] }],
     ['fetchState fresh', (s) => fetchState(s, true, signal), json(200, {}), 'GET /state?refresh=1', undefined, {}],
     ['addSource', (s) => addSource(s, sourceForm, signal), json(201, { id: 'shop', detail: '12 tables' }), 'POST /sources', sourceForm, { id: 'shop', detail: '12 tables' }],
-    ['addSource, reply not JSON', (s) => addSource(s, sourceForm, signal), text(200, 'created'), 'POST /sources', sourceForm, {}],
+    ['addSource, reply not JSON', (s) => addSource(s, sourceForm, signal), text(200, 'created'), 'POST /sources', sourceForm, { id: '', detail: '' }],
     ['testSource', (s) => testSource(s, 'shop', signal), json(200, { detail: 'answers in 40 ms' }), 'POST /sources/shop/test', undefined, { detail: 'answers in 40 ms' }],
     ['removeSource', (s) => removeSource(s, 'shop', signal), text(204, ''), 'DELETE /sources/shop', undefined, undefined],
     ['fetchAppConfig', (s) => fetchAppConfig(s, signal), json(200, { onboarded: true, theme: 'x' }), 'GET /appconfig', undefined, { onboarded: true, theme: 'x' }],
-    ['saveAppConfig', (s) => saveAppConfig(s, { userName: 'Ana', theme: 'x' }, signal), json(200, { ok: true }), 'PUT /appconfig', { userName: 'Ana', theme: 'x' }, undefined],
+    ['saveAppConfig', (s) => saveAppConfig(s, readAppConfig({ userName: 'Ana', theme: 'x' }), signal), json(200, { ok: true }), 'PUT /appconfig', { userName: 'Ana', theme: 'x' }, undefined],
     ['fetchAutomations', (s) => fetchAutomations(s, signal), json(200, [{ id: 'a1' }]), 'GET /cron', undefined, [{ id: 'a1' }]],
     ['runAutomationAction', (s) => runAutomationAction(s, 'a1', 'pause', signal), text(200, 'ok'), 'POST /cron/a1/pause', undefined, undefined],
     ['fetchCatalog', (s) => fetchCatalog(s, signal), json(200, [{ name: 'github', needs: [] }]), 'GET /mcp', undefined, [{ name: 'github', needs: [] }]],
@@ -106,7 +106,10 @@ describe('each operation sends its request and reads its reply', () => {
     ['deleteDocument', (s) => deleteDocument(s, 'Q3 notes.pdf', signal), text(200, ''), 'DELETE /documents/Q3%20notes.pdf', undefined, undefined],
   ])('%s', async (_, operation, responder, request, body, result) => {
     server.respond(responder);
-    await expect(operation(settings)).resolves.toEqual(result);
+    const reply = await operation(settings);
+    // Records read from a reply carry every member; the table names the ones that matter.
+    if (typeof result === 'object' && result !== null) expect(reply).toMatchObject(result);
+    else expect(reply).toBe(result);
     const sent = lastRequest();
     expect(`${sent.method} ${sent.url}`).toBe(request);
     expect(sent.headers.authorization).toBe('Bearer k-9');
@@ -116,6 +119,44 @@ describe('each operation sends its request and reads its reply', () => {
       expect(sent.headers['content-type']).toBe('application/json');
       expect(JSON.parse(sent.body.toString())).toEqual(body);
     }
+  });
+
+  // The panels' lists: an entry that is not a record is dropped, and so is one without the key its
+  // requests are addressed by; a member of the wrong kind reads as missing.
+  it.each<[string, Operation, unknown, unknown]>([
+    [
+      'fetchAutomations',
+      (s) => fetchAutomations(s, signal),
+      [null, { id: '' }, { name: 'no id' }, { id: 'a1', name: 7, enabled: 'yes', next_run: null }],
+      [{ id: 'a1', name: '', schedule: '', enabled: false, last_run: '', last_status: '', next_run: '' }],
+    ],
+    ['fetchAutomations, an object in place of the list', (s) => fetchAutomations(s, signal), { id: 'a1' }, []],
+    ['fetchRuns', (s) => fetchRuns(s, signal), [null, { name: 'digest', dur: 2.5, status: null }], [{ name: 'digest', status: '', start: '', error: '' }]],
+    ['fetchGoals', (s) => fetchGoals(s, signal), ['goal', { goal: 5, turns_used: -1, max_turns: 20 }], [{ goal: '', status: '', max_turns: 20 }]],
+    [
+      'fetchCatalog',
+      (s) => fetchCatalog(s, signal),
+      [{ description: 'no name' }, { name: 'github', installed: 1, needs: ['TOKEN', null, 3] }],
+      [{ name: 'github', description: '', installed: false, auth: '', needs: ['TOKEN'] }],
+    ],
+    ['fetchMemories', (s) => fetchMemories(s, signal), { items: [null, { key: 'k', text: ['t'] }] }, [{ key: 'k', text: '' }]],
+    ['fetchMemories, an object in place of the list', (s) => fetchMemories(s, signal), { items: { key: 'k' } }, []],
+    [
+      'fetchDocuments',
+      (s) => fetchDocuments(s, signal),
+      { documents: [{ name: '' }, { name: 'a.pdf', kind: 'PDF', size: '12 kB' }] },
+      [{ name: 'a.pdf', kind: 'PDF' }],
+    ],
+    ['fetchRules', (s) => fetchRules(s, signal), { rules: ['git push*', null, 3, ''] }, ['git push*', '']],
+    [
+      'fetchSpecialists',
+      (s) => fetchSpecialists(s, signal),
+      { specialists: [{ name: 'no id' }, { id: 'seo', palette: ['#112233', null] }] },
+      [{ id: 'seo', name: '', desc: '', palette: ['#112233'] }],
+    ],
+  ])('%s reads only what is usable', async (_, operation, answer, records) => {
+    server.respond(json(200, answer));
+    expect(await operation(settings)).toEqual(records);
   });
 
   it('synthesizeSpeech answers the audio bytes', async () => {
@@ -141,7 +182,7 @@ describe('failures', () => {
     ['testSource', (s) => testSource(s, 'shop', signal), text(500, 'boom'), 'Test failed (500)'],
     ['removeSource ignores a detail', (s) => removeSource(s, 'shop', signal), json(404, { detail: 'unknown' }), 'Removal failed (404)'],
     ['fetchAppConfig', (s) => fetchAppConfig(s, signal), json(500, {}), 'Config 500'],
-    ['saveAppConfig', (s) => saveAppConfig(s, {}, signal), json(500, {}), 'Config opslaan 500'],
+    ['saveAppConfig', (s) => saveAppConfig(s, readAppConfig({}), signal), json(500, {}), 'Config opslaan 500'],
     ['fetchAutomations', (s) => fetchAutomations(s, signal), json(500, {}), 'Werk 500'],
     ['runAutomationAction', (s) => runAutomationAction(s, 'a1', 'resume', signal), json(409, {}), 'resume failed (409)'],
     ['fetchCatalog', (s) => fetchCatalog(s, signal), json(500, {}), 'Catalog 500'],

@@ -1,23 +1,33 @@
 // The Bridge's request client: one function per operation, each a single request that yields its
 // reply or fails with the operation's own text (a transport failure passes on the platform's).
 import type { Settings } from '../foundation/settings.ts';
-import type {
-  AppConfig,
-  Automation,
-  AutomationAction,
-  BridgeState,
-  CatalogEntry,
-  CustomSpecialist,
-  DocumentEntry,
-  Goal,
-  GoalAction,
-  MemoryEntry,
-  RunRecord,
-  SourceForm,
-  SourceReply,
+import {
+  readAppConfig,
+  readAutomation,
+  readBridgeState,
+  readCatalogEntry,
+  readCustomSpecialist,
+  readDocumentEntry,
+  readGoal,
+  readMemoryEntry,
+  readRunRecord,
+  readSourceReply,
+  type AppConfig,
+  type Automation,
+  type AutomationAction,
+  type BridgeState,
+  type CatalogEntry,
+  type CustomSpecialist,
+  type DocumentEntry,
+  type Goal,
+  type GoalAction,
+  type MemoryEntry,
+  type RunRecord,
+  type SourceForm,
+  type SourceReply,
 } from './records.ts';
 import { callBridge, detailOr, discard, readJson, readLenientJson, segment, type Call } from './request.ts';
-import { asList, asRecord, textOf, type WireRecord } from './wire.ts';
+import { keyed, listOf, maybe, maybeText, record, text, type Reader } from './wire.ts';
 
 type FailureText = (status: number) => string;
 
@@ -27,9 +37,9 @@ async function succeeded(response: Response, failure: FailureText): Promise<Resp
   throw new Error(failure(response.status));
 }
 
-/** An operation with a strict JSON reply. */
-async function ask(settings: Settings, path: string, call: Call, failure: FailureText): Promise<unknown> {
-  return readJson(await succeeded(await callBridge(settings, path, call), failure));
+/** An operation with a strict JSON reply, read into its record. */
+async function ask<T>(settings: Settings, path: string, call: Call, failure: FailureText, read: Reader<T>): Promise<T> {
+  return read(await readJson(await succeeded(await callBridge(settings, path, call), failure)));
 }
 
 /** An operation whose reply is not read. */
@@ -38,18 +48,35 @@ async function act(settings: Settings, path: string, call: Call, failure: Failur
 }
 
 /** An operation with a lenient reply, whose `detail` also explains a refusal. */
-async function actExplained(settings: Settings, path: string, call: Call, failure: FailureText): Promise<WireRecord> {
+async function actExplained<T>(
+  settings: Settings,
+  path: string,
+  call: Call,
+  failure: FailureText,
+  read: Reader<T>,
+): Promise<T> {
   const response = await callBridge(settings, path, call);
   const reply = await readLenientJson(response);
   if (!response.ok) throw new Error(detailOr(reply, failure(response.status)));
-  return reply;
+  return read(reply);
 }
+
+/** A reply that must be JSON but is not used. */
+const ignored: Reader<void> = () => undefined;
+
+// Replies that carry their value in one member.
+const readTextReply = record({ text });
+const readNote = record({ note: text });
+const readRules = record({ rules: listOf(maybeText) });
+const readSpecialists = record({ specialists: listOf(keyed('id', readCustomSpecialist)) });
+const readMemories = record({ items: listOf(maybe(readMemoryEntry)) });
+const readDocuments = record({ documents: listOf(keyed('name', readDocumentEntry)) });
 
 // Dashboard and voice
 
 export async function fetchState(settings: Settings, fresh: boolean, signal: AbortSignal): Promise<BridgeState> {
   const path = fresh ? '/state?refresh=1' : '/state';
-  return asRecord(await ask(settings, path, { signal }, (status) => `Bridge ${status}`)) as BridgeState;
+  return ask(settings, path, { signal }, (status) => `Bridge ${status}`, readBridgeState);
 }
 
 /** The Bridge picks the decoder by the file name's extension. */
@@ -64,8 +91,8 @@ export function recordingFileName(mediaType: string): string {
 export async function transcribeAudio(settings: Settings, recording: Blob, signal: AbortSignal): Promise<string> {
   const form = new FormData();
   form.append('audio', recording, recordingFileName(recording.type));
-  const reply = await ask(settings, '/stt', { method: 'POST', form, signal }, (status) => `STT ${status}`);
-  return textOf(asRecord(reply).text).trim();
+  const reply = await ask(settings, '/stt', { method: 'POST', form, signal }, (status) => `STT ${status}`, readTextReply);
+  return reply.text.trim();
 }
 
 /** Spoken audio for the text, as encoded bytes ready for decoding. */
@@ -79,12 +106,12 @@ export async function synthesizeSpeech(settings: Settings, text: string, signal:
 
 export async function addSource(settings: Settings, form: SourceForm, signal: AbortSignal): Promise<SourceReply> {
   const call: Call = { method: 'POST', json: form, signal };
-  return actExplained(settings, '/sources', call, (status) => `Adding failed (${status})`);
+  return actExplained(settings, '/sources', call, (status) => `Adding failed (${status})`, readSourceReply);
 }
 
 export async function testSource(settings: Settings, id: string, signal: AbortSignal): Promise<SourceReply> {
   const path = `/sources/${segment(id)}/test`;
-  return actExplained(settings, path, { method: 'POST', signal }, (status) => `Test failed (${status})`);
+  return actExplained(settings, path, { method: 'POST', signal }, (status) => `Test failed (${status})`, readSourceReply);
 }
 
 export function removeSource(settings: Settings, id: string, signal: AbortSignal): Promise<void> {
@@ -95,18 +122,19 @@ export function removeSource(settings: Settings, id: string, signal: AbortSignal
 // Application profile
 
 export async function fetchAppConfig(settings: Settings, signal: AbortSignal): Promise<AppConfig> {
-  return asRecord(await ask(settings, '/appconfig', { signal }, (status) => `Config ${status}`)) as AppConfig;
+  return ask(settings, '/appconfig', { signal }, (status) => `Config ${status}`, readAppConfig);
 }
 
 /** Writes the whole profile back, members this version does not know included. */
 export async function saveAppConfig(settings: Settings, config: AppConfig, signal: AbortSignal): Promise<void> {
-  await ask(settings, '/appconfig', { method: 'PUT', json: config, signal }, (status) => `Config opslaan ${status}`);
+  const call: Call = { method: 'PUT', json: config, signal };
+  await ask(settings, '/appconfig', call, (status) => `Config opslaan ${status}`, ignored);
 }
 
 // Automations, runs and goals
 
-export async function fetchAutomations(settings: Settings, signal: AbortSignal): Promise<Automation[]> {
-  return asList(await ask(settings, '/cron', { signal }, (status) => `Werk ${status}`)) as Automation[];
+export async function fetchAutomations(settings: Settings, signal: AbortSignal): Promise<readonly Automation[]> {
+  return ask(settings, '/cron', { signal }, (status) => `Werk ${status}`, listOf(keyed('id', readAutomation)));
 }
 
 export function runAutomationAction(
@@ -121,19 +149,20 @@ export function runAutomationAction(
 
 const RUN_HISTORY_DAYS = 7;
 
-export async function fetchRuns(settings: Settings, signal: AbortSignal): Promise<RunRecord[]> {
+export async function fetchRuns(settings: Settings, signal: AbortSignal): Promise<readonly RunRecord[]> {
   const path = `/runs?days=${RUN_HISTORY_DAYS}`;
-  return asList(await ask(settings, path, { signal }, (status) => `Runs ${status}`)) as RunRecord[];
+  return ask(settings, path, { signal }, (status) => `Runs ${status}`, listOf(maybe(readRunRecord)));
 }
 
-export async function fetchGoals(settings: Settings, signal: AbortSignal): Promise<Goal[]> {
-  return asList(await ask(settings, '/goals', { signal }, (status) => `Goals ${status}`)) as Goal[];
+export async function fetchGoals(settings: Settings, signal: AbortSignal): Promise<readonly Goal[]> {
+  return ask(settings, '/goals', { signal }, (status) => `Goals ${status}`, listOf(maybe(readGoal)));
 }
 
 /** Starts working on a goal; answers the Bridge's note about it, empty when it gave none. */
 export async function startGoal(settings: Settings, text: string, signal: AbortSignal): Promise<string> {
   const call: Call = { method: 'POST', json: { text }, signal };
-  return textOf((await actExplained(settings, '/goals', call, (status) => `Starting goal failed (${status})`)).note);
+  const reply = await actExplained(settings, '/goals', call, (status) => `Starting goal failed (${status})`, readNote);
+  return reply.note;
 }
 
 export function goalAction(settings: Settings, action: GoalAction, signal: AbortSignal): Promise<void> {
@@ -143,8 +172,8 @@ export function goalAction(settings: Settings, action: GoalAction, signal: Abort
 
 // Integrations
 
-export async function fetchCatalog(settings: Settings, signal: AbortSignal): Promise<CatalogEntry[]> {
-  return asList(await ask(settings, '/mcp', { signal }, (status) => `Catalog ${status}`)) as CatalogEntry[];
+export async function fetchCatalog(settings: Settings, signal: AbortSignal): Promise<readonly CatalogEntry[]> {
+  return ask(settings, '/mcp', { signal }, (status) => `Catalog ${status}`, listOf(keyed('name', readCatalogEntry)));
 }
 
 /** `keys` maps each key name the integration needs to what the user typed. */
@@ -155,7 +184,8 @@ export async function installIntegration(
   signal: AbortSignal,
 ): Promise<void> {
   const call: Call = { method: 'POST', json: { keys }, signal };
-  await actExplained(settings, `/mcp/${segment(name)}/install`, call, (status) => `Install failed (${status})`);
+  const path = `/mcp/${segment(name)}/install`;
+  await actExplained(settings, path, call, (status) => `Install failed (${status})`, ignored);
 }
 
 export function removeIntegration(settings: Settings, name: string, signal: AbortSignal): Promise<void> {
@@ -169,9 +199,9 @@ export function loginIntegration(settings: Settings, name: string, signal: Abort
 
 // Standing approval rules and custom specialists
 
-export async function fetchRules(settings: Settings, signal: AbortSignal): Promise<string[]> {
-  const reply = await ask(settings, '/rules', { signal }, (status) => `rules failed (${status})`);
-  return asList(asRecord(reply).rules).map(textOf);
+export async function fetchRules(settings: Settings, signal: AbortSignal): Promise<readonly string[]> {
+  const reply = await ask(settings, '/rules', { signal }, (status) => `rules failed (${status})`, readRules);
+  return reply.rules;
 }
 
 export function removeRule(settings: Settings, pattern: string, signal: AbortSignal): Promise<void> {
@@ -179,9 +209,9 @@ export function removeRule(settings: Settings, pattern: string, signal: AbortSig
   return act(settings, '/rules/remove', call, (status) => `remove failed (${status})`);
 }
 
-export async function fetchSpecialists(settings: Settings, signal: AbortSignal): Promise<CustomSpecialist[]> {
-  const reply = await ask(settings, '/specialists', { signal }, (status) => `specialists failed (${status})`);
-  return asList(asRecord(reply).specialists) as CustomSpecialist[];
+export async function fetchSpecialists(settings: Settings, signal: AbortSignal): Promise<readonly CustomSpecialist[]> {
+  const failure: FailureText = (status) => `specialists failed (${status})`;
+  return (await ask(settings, '/specialists', { signal }, failure, readSpecialists)).specialists;
 }
 
 export function deleteSpecialist(settings: Settings, id: string, signal: AbortSignal): Promise<void> {
@@ -191,14 +221,13 @@ export function deleteSpecialist(settings: Settings, id: string, signal: AbortSi
 
 // Knowledge
 
-export async function fetchMemories(settings: Settings, signal: AbortSignal): Promise<MemoryEntry[]> {
-  const reply = await ask(settings, '/memories', { signal }, (status) => `Memory ${status}`);
-  return asList(asRecord(reply).items) as MemoryEntry[];
+export async function fetchMemories(settings: Settings, signal: AbortSignal): Promise<readonly MemoryEntry[]> {
+  return (await ask(settings, '/memories', { signal }, (status) => `Memory ${status}`, readMemories)).items;
 }
 
-export async function fetchDocuments(settings: Settings, signal: AbortSignal): Promise<DocumentEntry[]> {
-  const reply = await ask(settings, '/documents', { signal }, (status) => `documents failed (${status})`);
-  return asList(asRecord(reply).documents) as DocumentEntry[];
+export async function fetchDocuments(settings: Settings, signal: AbortSignal): Promise<readonly DocumentEntry[]> {
+  const failure: FailureText = (status) => `documents failed (${status})`;
+  return (await ask(settings, '/documents', { signal }, failure, readDocuments)).documents;
 }
 
 export function uploadDocument(settings: Settings, file: File, signal: AbortSignal): Promise<void> {
@@ -218,7 +247,7 @@ export function storedDocumentName(fileName: string): string {
 export async function fetchDocumentText(settings: Settings, name: string, signal: AbortSignal): Promise<string> {
   const failure: FailureText = (status) =>
     status === 415 ? 'no text preview for this file type' : `text failed (${status})`;
-  return textOf(asRecord(await ask(settings, `/documents/${segment(name)}/text`, { signal }, failure)).text);
+  return (await ask(settings, `/documents/${segment(name)}/text`, { signal }, failure, readTextReply)).text;
 }
 
 export function deleteDocument(settings: Settings, name: string, signal: AbortSignal): Promise<void> {

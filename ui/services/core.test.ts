@@ -145,6 +145,8 @@ describe('streamRun', () => {
     ['its command when it has no description', conversationRun, { command: 'rm -rf build' }, { description: 'rm -rf build', choices: ['once', 'deny'] }],
     ['the conversation\'s default text', conversationRun, { request_id: 'q1' }, { description: 'Goedkeuring nodig', choices: ['once', 'deny'] }],
     ['the missions\' default text', missionRun, { description: '' }, { description: 'Approval needed', choices: ['once', 'deny'] }],
+    ['the texts of its choices only', conversationRun, { description: 'Ok?', choices: [null, 'always', 5] }, { description: 'Ok?', choices: ['always'] }],
+    ['the default choices for a choices member that is no list', conversationRun, { description: 'Ok?', choices: { always: true } }, { description: 'Ok?', choices: ['once', 'deny'] }],
   ])('an approval request is passed on by run id with %s', async (_, mode, request, expected) => {
     serveRun(chunked([data({ event: 'approval.request', ...request }) + data({ event: 'run.completed' })]));
     const handlers = recordingHandlers();
@@ -218,6 +220,8 @@ describe('checkCore', () => {
     ['lists the model ids', json(200, { data: [{ id: 'kesto-large' }, { id: 'kesto-small' }] }), { ok: true, detail: 'kesto-large, kesto-small' }],
     ['says "verbonden" for an empty list', json(200, { data: [] }), { ok: true, detail: 'verbonden' }],
     ['counts a missing list as empty', json(200, {}), { ok: true, detail: 'verbonden' }],
+    ['counts an object in place of the list as empty', json(200, { data: { id: 'x' } }), { ok: true, detail: 'verbonden' }],
+    ['leaves out entries without an id', json(200, { data: [null, { id: 'kesto' }, {}, 'kesto-old'] }), { ok: true, detail: 'kesto' }],
     ['reports a refused key by status', json(401, { detail: 'bad key' }), { ok: false, detail: 'HTTP 401' }],
     ['reports a server error by status', text(500, 'oops'), { ok: false, detail: 'HTTP 500' }],
     ['reports a body that is not JSON by the parser message', text(200, '<html>'), { ok: false, detail: /JSON/ }],

@@ -3,7 +3,7 @@ import { errorText } from '../foundation/errorText.ts';
 import type { Settings } from '../foundation/settings.ts';
 import { callCore, discard, readJson, segment } from './request.ts';
 import { readRunEvents } from './runStream.ts';
-import { asList, asRecord, textOf } from './wire.ts';
+import { listOf, maybe, maybeText, record, textOf } from './wire.ts';
 
 export interface ChatMessage {
   role: 'user' | 'assistant' | 'system';
@@ -21,7 +21,7 @@ export const NOT_CONNECTED: ConnectionStatus = { ok: false, detail: 'not connect
 export interface PendingApproval {
   runId: string;
   description: string;
-  choices: string[];
+  choices: readonly string[];
 }
 
 export type ApprovalChoice = 'once' | 'always' | 'deny';
@@ -60,6 +60,23 @@ export const missionRun: RunMode = {
   cancelledFails: true,
 };
 
+const readModels = record({ data: listOf(maybe(record({ id: textOf }))) });
+const readRunStart = record({ run_id: textOf });
+const readTexts = listOf(maybeText);
+
+// The members each event of a run's stream is read for. Those passed on "as text" keep whatever a
+// service put there readable; `delta` and `output` count only as texts, `choices` only as a list.
+const readEventName = record({ event: maybeText });
+const readDelta = record({ delta: maybeText });
+const readApproval = record({
+  description: textOf,
+  command: textOf,
+  choices: (value) => (Array.isArray(value) ? readTexts(value) : undefined),
+});
+const readTool = record({ tool: textOf });
+const readCompletion = record({ output: maybeText });
+const readFailure = record({ error: textOf });
+
 export async function checkCore(settings: Settings, signal: AbortSignal): Promise<ConnectionStatus> {
   try {
     const response = await callCore(settings, '/v1/models', { signal });
@@ -67,7 +84,7 @@ export async function checkCore(settings: Settings, signal: AbortSignal): Promis
       discard(response);
       return { ok: false, detail: `HTTP ${response.status}` };
     }
-    const ids = asList(asRecord(await readJson(response)).data).map((model) => textOf(asRecord(model).id));
+    const ids = readModels(await readJson(response)).data.flatMap((model) => (model.id ? [model.id] : []));
     return { ok: true, detail: ids.length > 0 ? ids.join(', ') : 'verbonden' };
   } catch (error) {
     return { ok: false, detail: errorText(error) };
@@ -99,7 +116,7 @@ export async function streamRun(
     discard(started);
     throw new Error(mode.startFailure(started.status));
   }
-  const runId = textOf(asRecord(await readJson(started)).run_id);
+  const runId = readRunStart(await readJson(started)).run_id;
   handlers.onRun?.(runId);
 
   const events = await callCore(settings, `/v1/runs/${segment(runId)}/events`, {
@@ -113,29 +130,33 @@ export async function streamRun(
 
   let text = '';
   const end = await readRunEvents<RunEnd>(events.body, (payload) => {
-    const event = asRecord(payload);
-    switch (event.event) {
-      case 'message.delta':
-        if (typeof event.delta === 'string') {
-          text += event.delta;
-          handlers.onToken(event.delta);
+    const { event } = readEventName(payload);
+    switch (event) {
+      case 'message.delta': {
+        const { delta } = readDelta(payload);
+        if (delta !== undefined) {
+          text += delta;
+          handlers.onToken(delta);
         }
         return undefined;
-      case 'approval.request':
+      }
+      case 'approval.request': {
+        const { description, command, choices } = readApproval(payload);
         handlers.onApproval({
           runId,
-          description: textOf(event.description) || textOf(event.command) || mode.defaultApprovalText,
-          choices: Array.isArray(event.choices) ? event.choices.map(textOf) : ['once', 'deny'],
+          description: description || command || mode.defaultApprovalText,
+          choices: choices ?? ['once', 'deny'],
         });
         return undefined;
+      }
       case 'tool.started':
       case 'tool.completed':
-        handlers.onTool?.(textOf(event.tool), event.event === 'tool.started' ? 'started' : 'completed');
+        handlers.onTool?.(readTool(payload).tool, event === 'tool.started' ? 'started' : 'completed');
         return undefined;
       case 'run.completed':
-        return { reply: typeof event.output === 'string' ? event.output : text };
+        return { reply: readCompletion(payload).output ?? text };
       case 'run.failed':
-        return { failure: textOf(event.error) || 'run failed' };
+        return { failure: readFailure(payload).error || 'run failed' };
       case 'run.cancelled':
         return mode.cancelledFails ? { failure: 'stopped' } : { reply: text };
       default:

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { formatChange, formatMoney } from './format.ts';
-import { revenueToday, type BridgeState } from './records.ts';
+import { readBridgeState, revenueToday } from './records.ts';
 
 describe('formatMoney', () => {
   it.each<[number | null | undefined, string]>([
@@ -36,12 +36,12 @@ describe('formatChange', () => {
 });
 
 describe('revenueToday', () => {
-  it.each<[BridgeState, number]>([
+  it.each<[unknown, number]>([
     [{}, 0],
     [{ tandeo: { today: {} } }, 0],
     [{ tandeo: { today: { current: { stars_eur_estimate: 12.5 } } } }, 12.5],
     [{ tandeo: { today: { current: { stars_eur_estimate: 12.5, payment_requests_eur: 30 } } } }, 42.5],
   ])('adds the stars estimate and the payment requests of %j', (state, revenue) => {
-    expect(revenueToday(state)).toBe(revenue);
+    expect(revenueToday(readBridgeState(state))).toBe(revenue);
   });
 });

@@ -1,166 +1,225 @@
-// Records the Bridge replies with. Every member may be missing: views read them with fallbacks
-// (a missing list is empty, a missing object has no members), so an older or partial Bridge never
-// breaks a view. Wire names are kept as the Bridge writes them.
+// The records the Bridge replies with, each made by its reader where the reply enters (wire.ts
+// says what a reader does with missing and wrong members). Wire names are kept as the Bridge
+// writes them. Texts read as empty when missing; figures stay undefined, since a missing figure
+// shows as "—" where a zero would show as €0.00.
+//
+// To read a new reply: describe its record here with `record({...})`, export the reader as
+// `readX` and its type as `type X = Read<typeof readX>`, and hand the reader to the operation in
+// bridge.ts (for a list `listOf(maybe(readX))`, or `listOf(keyed('id', readX))` when its entries are
+// addressed by a key), which then yields typed records only.
+import {
+  asRecord,
+  count,
+  flag,
+  keyed,
+  listOf,
+  mapOf,
+  maybe,
+  maybeFlag,
+  maybeText,
+  number,
+  oneOf,
+  record,
+  text,
+  withDefault,
+  type Read,
+  type Reader,
+} from './wire.ts';
 
-/** A local date-time "YYYY-MM-DDTHH:MM", optionally with seconds. */
-export type LocalDateTime = string;
+/** A local date-time "YYYY-MM-DDTHH:MM", optionally with seconds; empty when missing. */
+const dateTime = text;
 
-export interface TandeoFigures {
-  today?: {
-    current?: {
-      stars?: number;
-      stars_eur_estimate?: number;
-      payment_requests_eur?: number;
-      transactions?: number;
-    };
-    state_now?: {
-      active_subscriptions?: number;
-      active_agencies?: number;
-      active_creator_accounts?: number;
-    };
-  };
-  month?: { current?: { stars?: number; stars_eur_estimate?: number } };
-  week?: { change_pct?: { stars?: number } };
-}
+// Dashboard state (GET "/state")
 
-export interface TrendPoint {
-  eur?: number;
-}
+const readTandeo = record({
+  today: record({
+    current: record({ stars: count, stars_eur_estimate: number, payment_requests_eur: number, transactions: count }),
+    state_now: record({ active_subscriptions: count, active_agencies: count, active_creator_accounts: count }),
+  }),
+  month: record({ current: record({ stars: count, stars_eur_estimate: number }) }),
+  /** Percent. */
+  week: record({ change_pct: record({ stars: number }) }),
+});
+export type TandeoFigures = Read<typeof readTandeo>;
 
-export interface MailItem {
-  from?: string;
-  subject?: string;
-  date?: string;
-}
+/** Revenue of one day in euros. */
+export const readTrendPoint = record({ eur: number });
+export type TrendPoint = Read<typeof readTrendPoint>;
 
-export interface MailAccount {
-  account?: string;
-  unread?: number;
-  items?: MailItem[];
-}
+export const readMailItem = record({
+  /** A sender, possibly with an address in angle brackets. */
+  from: text,
+  subject: text,
+  date: text,
+});
+export type MailItem = Read<typeof readMailItem>;
 
-export interface CalendarEvent {
-  start?: LocalDateTime;
-  summary?: string;
-  location?: string;
+export const readMailAccount = record({
+  /** An e-mail address. */
+  account: text,
+  unread: withDefault(count, 0),
+  items: listOf(maybe(readMailItem)),
+});
+export type MailAccount = Read<typeof readMailAccount>;
+
+export const readCalendarEvent = record({
+  start: dateTime,
+  summary: text,
+  location: text,
   /** Present on an entry that reports a failure instead of an event. */
-  error?: string;
-}
+  error: maybeText,
+});
+export type CalendarEvent = Read<typeof readCalendarEvent>;
 
-export interface Alert {
+export const readAlert = record({
   /** "bad" reads as "Attention", anything else as "Info". */
-  tone?: string;
-  text?: string;
-}
+  tone: text,
+  text: text,
+});
+export type Alert = Read<typeof readAlert>;
 
-export interface Briefing {
-  text?: string;
-  modified?: LocalDateTime;
-}
+export const readBriefing = record({
+  /** With markdown marks. */
+  text: text,
+  modified: dateTime,
+});
+export type Briefing = Read<typeof readBriefing>;
 
-export interface ConnectedSource {
-  id?: string;
-  name?: string;
-  business?: string;
+export const readConnectedSource = record({
+  id: text,
+  name: text,
+  business: text,
   /** "db", "google", or anything else for a website or API. */
-  type?: string;
+  type: text,
   /** "ok" when the source answers. */
-  status?: string;
-  detail?: string;
-}
+  status: text,
+  detail: text,
+});
+export type ConnectedSource = Read<typeof readConnectedSource>;
 
 /** The dashboard record of GET "/state". */
-export interface BridgeState {
-  tandeo?: TandeoFigures;
-  trend?: TrendPoint[];
-  mail?: MailAccount[];
-  calendar?: CalendarEvent[];
-  alerts?: Alert[];
-  briefing?: Briefing;
+export const readBridgeState = record({
+  tandeo: readTandeo,
+  /** One entry a day, the most recent last; a null day keeps its place as a day without a figure. */
+  trend: listOf(readTrendPoint),
+  mail: listOf(maybe(readMailAccount)),
+  calendar: listOf(maybe(readCalendarEvent)),
+  alerts: listOf(maybe(readAlert)),
+  /** Missing when there is none today. */
+  briefing: maybe(readBriefing),
   /** Approvals waiting outside the interface; only their number is used. */
-  approvals?: unknown[];
-  sources?: ConnectedSource[];
-}
+  approvals: listOf(maybe(asRecord)),
+  sources: listOf(keyed('id', readConnectedSource)),
+});
+export type BridgeState = Read<typeof readBridgeState>;
 
 /** Today's revenue in euros, each missing figure counting as nothing. */
 export function revenueToday(state: BridgeState): number {
-  const current = state.tandeo?.today?.current;
-  return (current?.stars_eur_estimate ?? 0) + (current?.payment_requests_eur ?? 0);
+  const { current } = state.tandeo.today;
+  return (current.stars_eur_estimate ?? 0) + (current.payment_requests_eur ?? 0);
 }
 
-/** The shared application profile. Members this version does not know are kept, because the whole
- * record is written back. */
-export interface AppConfig {
-  userName?: string;
-  assistantName?: string;
-  onboarded?: boolean;
-  mode?: 'personal' | 'business' | string;
-  company?: string;
+// Application profile (GET and PUT "/appconfig")
+
+// The profile is written back whole, so reading it adds no members: what is missing stays missing,
+// a known member of the wrong type is dropped, and members this version does not know are kept.
+const readProfile = record({
+  userName: maybeText,
+  assistantName: maybeText,
+  /** False or missing opens onboarding. */
+  onboarded: maybeFlag,
+  mode: oneOf(['personal', 'business']),
+  company: maybeText,
   /** Specialist id to whether it counts in the team figure. */
-  specialists?: Record<string, boolean>;
-  [member: string]: unknown;
+  specialists: maybe(mapOf(maybeFlag)),
+});
+
+/** The shared application profile. */
+export type AppConfig = Read<typeof readProfile> & { readonly [member: string]: unknown };
+
+// Known members read as undefined override what the reply held there, and go unsent.
+export const readAppConfig: Reader<AppConfig> = (value) => ({ ...asRecord(value), ...readProfile(value) });
+
+/** The held profile with some members changed; without one, a profile of just those members. */
+export function changedProfile(profile: AppConfig | null, changes: Partial<AppConfig>): AppConfig {
+  return readAppConfig({ ...profile, ...changes });
 }
 
-export interface Automation {
-  id?: string;
-  name?: string;
-  schedule?: string;
-  enabled?: boolean;
-  last_run?: LocalDateTime;
+// Panels' lists
+
+export const readAutomation = record({
+  id: text,
+  name: text,
+  /** Shown verbatim. */
+  schedule: text,
+  enabled: flag,
+  last_run: dateTime,
   /** "ok" after a successful run. */
-  last_status?: string;
-  next_run?: LocalDateTime;
-}
+  last_status: text,
+  next_run: dateTime,
+});
+export type Automation = Read<typeof readAutomation>;
 
 export type AutomationAction = 'run' | 'pause' | 'resume';
 
-export interface RunRecord {
-  name?: string;
-  status?: string;
-  start?: LocalDateTime;
+export const readRunRecord = record({
+  name: text,
+  /** "completed", "failed" or another state. */
+  status: text,
+  start: dateTime,
   /** Whole seconds. */
-  dur?: number;
-  error?: string;
-}
+  dur: count,
+  /** For failed runs. */
+  error: text,
+});
+export type RunRecord = Read<typeof readRunRecord>;
 
-export interface Goal {
-  goal?: string;
+export const readGoal = record({
+  goal: text,
   /** "active"; anything else counts as paused. */
-  status?: string;
-  turns_used?: number;
-  max_turns?: number;
-}
+  status: text,
+  turns_used: count,
+  max_turns: count,
+});
+export type Goal = Read<typeof readGoal>;
 
 export type GoalAction = 'pause' | 'resume' | 'clear';
 
-export interface CatalogEntry {
-  name?: string;
-  description?: string;
-  installed?: boolean;
+export const readCatalogEntry = record({
+  /** Also the key in the paths. */
+  name: text,
+  description: text,
+  installed: flag,
   /** "oauth" when the integration signs in through a browser. */
-  auth?: string;
+  auth: text,
   /** Key names the user must supply before installing. */
-  needs?: string[];
-}
+  needs: listOf(maybeText),
+});
+export type CatalogEntry = Read<typeof readCatalogEntry>;
 
-export interface MemoryEntry {
-  key?: string;
-  text?: string;
-}
+export const readMemoryEntry = record({ key: text, text: text });
+export type MemoryEntry = Read<typeof readMemoryEntry>;
 
-export interface DocumentEntry {
-  name?: string;
-  kind?: string;
+export const readDocumentEntry = record({
+  /** Also the key in the paths. */
+  name: text,
+  /** A short type label. */
+  kind: text,
   /** Bytes. */
-  size?: number;
-}
+  size: count,
+});
+export type DocumentEntry = Read<typeof readDocumentEntry>;
 
-export interface CustomSpecialist {
-  id?: string;
-  name?: string;
-  desc?: string;
-  palette?: string[];
-}
+export const readCustomSpecialist = record({
+  id: text,
+  name: text,
+  desc: text,
+  /** Colours; the orb uses the first two. */
+  palette: listOf(maybeText),
+});
+export type CustomSpecialist = Read<typeof readCustomSpecialist>;
+
+// Sources
 
 /** Sent whole every time; members the type does not use go as empty texts. */
 export interface SourceForm {
@@ -177,8 +236,6 @@ export interface SourceForm {
   account: string;
 }
 
-/** What adding or testing a source answers; both members may be absent. */
-export interface SourceReply {
-  id?: string;
-  detail?: string;
-}
+/** What adding or testing a source answers; both may be empty. */
+export const readSourceReply = record({ id: text, detail: text });
+export type SourceReply = Read<typeof readSourceReply>;

@@ -1,12 +1,13 @@
 import { describe, expect, it, vi } from 'vitest';
 import { BUILT_IN_SPECIALISTS } from './catalog';
-import { createTeam, toCustomSpecialists, type CustomSpecialistEntry, type TeamDeps } from './customSpecialists';
+import { readCustomSpecialist, type CustomSpecialist } from '../services/records';
+import { createTeam, toCustomSpecialists, type TeamDeps } from './customSpecialists';
 
-const entries: CustomSpecialistEntry[] = [
+const entries = [
   { id: 'seo', name: 'SEO', desc: 'Search.', palette: ['#112233', '#000000'] },
   { id: 'hr', name: 'HR', desc: 'People.' },
   { id: 'odd', name: 'Odd', palette: ['#ffffff'] },
-];
+].map(readCustomSpecialist);
 
 function team(overrides: Partial<TeamDeps> = {}) {
   const deps: TeamDeps = {
@@ -48,7 +49,7 @@ describe('custom specialists', () => {
   });
 
   it('ignore an answer overtaken by a newer load', async () => {
-    let answerFirst!: (list: CustomSpecialistEntry[]) => void;
+    let answerFirst!: (list: CustomSpecialist[]) => void;
     const fetchCustom = vi
       .fn()
       .mockReturnValueOnce(new Promise((resolve) => (answerFirst = resolve)))

@@ -3,18 +3,11 @@
 import { createStore } from '../foundation/store';
 import { confirmDialog } from '../foundation/dialogs';
 import { errorText } from '../foundation/errorText';
+import type { CustomSpecialist } from '../services/records';
 import { BUILT_IN_SPECIALISTS, type Specialist } from './catalog';
 
-/** One entry of the Bridge's specialist list, as it arrives. */
-export interface CustomSpecialistEntry {
-  readonly id: string;
-  readonly name: string;
-  readonly desc?: string;
-  readonly palette?: unknown;
-}
-
 export interface TeamDeps {
-  fetchCustom(signal: AbortSignal): Promise<readonly CustomSpecialistEntry[]>;
+  fetchCustom(signal: AbortSignal): Promise<readonly CustomSpecialist[]>;
   deleteCustom(id: string, signal: AbortSignal): Promise<void>;
   /** The app's confirm dialog unless given. */
   confirm?: typeof confirmDialog;
@@ -34,13 +27,14 @@ export interface Team {
 const CUSTOM_HUE_START = 150;
 const CUSTOM_HUE_STEP = 7;
 
-export function toCustomSpecialists(entries: readonly CustomSpecialistEntry[]): Specialist[] {
+export function toCustomSpecialists(entries: readonly CustomSpecialist[]): Specialist[] {
   return entries.map((entry, index) => {
     const palette = colourPair(entry.palette);
     return {
       id: entry.id,
-      name: entry.name,
-      desc: entry.desc ?? '',
+      // Every orb and card needs a caption; the id is what the Bridge knows it by.
+      name: entry.name || entry.id,
+      desc: entry.desc,
       hue: CUSTOM_HUE_START + CUSTOM_HUE_STEP * index,
       custom: true,
       ...(palette && { palette }),
@@ -49,10 +43,8 @@ export function toCustomSpecialists(entries: readonly CustomSpecialistEntry[]): 
 }
 
 // The orb needs exactly a lit and a shadow colour; anything else falls back to the hue.
-function colourPair(palette: unknown): readonly [string, string] | undefined {
-  if (!Array.isArray(palette) || palette.length < 2) return undefined;
-  const [lit, shadow] = palette as unknown[];
-  return typeof lit === 'string' && typeof shadow === 'string' ? [lit, shadow] : undefined;
+function colourPair([lit, shadow]: readonly string[]): readonly [string, string] | undefined {
+  return lit !== undefined && shadow !== undefined ? [lit, shadow] : undefined;
 }
 
 export function createTeam(deps: TeamDeps): Team {
@@ -64,7 +56,7 @@ export function createTeam(deps: TeamDeps): Team {
     subscribe: store.subscribe,
     async load(signal) {
       const ticket = ++latestLoad;
-      let entries: readonly CustomSpecialistEntry[];
+      let entries: readonly CustomSpecialist[];
       try {
         entries = await deps.fetchCustom(signal);
       } catch {

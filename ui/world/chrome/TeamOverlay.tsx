@@ -151,9 +151,9 @@ export function TeamOverlay(props: TeamOverlayProps) {
           <Card
             key={i}
             kind="automation"
-            name={automation.name ?? ''}
+            name={automation.name}
             role={role}
-            badge={{ on: automation.enabled === true, label: automation.enabled ? 'ON' : 'PAUSED' }}
+            badge={{ on: automation.enabled, label: automation.enabled ? 'ON' : 'PAUSED' }}
             footer={footer}
             left={left}
             top={88}

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { readBridgeState } from '../../services/records';
 import { kpiCells } from './kpis';
 
 describe('KPI strip', () => {
@@ -13,14 +14,14 @@ describe('KPI strip', () => {
   });
 
   it('adds up revenue and unread mail, and marks what awaits', () => {
-    const state = {
+    const state = readBridgeState({
       tandeo: {
         today: { current: { stars_eur_estimate: 10, payment_requests_eur: 2.5 } },
         month: { current: { stars_eur_estimate: 1234.5 } },
         week: { change_pct: { stars: 12.5 } },
       },
       mail: [{ unread: 3 }, { account: 'no count' }, { unread: 4 }],
-    };
+    });
     const cells = kpiCells(state, 2);
     expect(cells.map((c) => [c.label, c.value, c.emphasis, c.valueWarn ?? false])).toEqual([
       ['Revenue today', '€12.50', '▲ 12.5%', false],
@@ -32,6 +33,6 @@ describe('KPI strip', () => {
   });
 
   it('counts a state without figures as zero revenue', () => {
-    expect(kpiCells({}, 0)[0].value).toBe('€0.00');
+    expect(kpiCells(readBridgeState({}), 0)[0].value).toBe('€0.00');
   });
 });

@@ -13,12 +13,12 @@ export interface KpiCell {
 }
 
 function unreadMail(state: BridgeState | null): number {
-  return (state?.mail ?? []).reduce((sum, account) => sum + (account.unread ?? 0), 0);
+  return state ? state.mail.reduce((sum, account) => sum + account.unread, 0) : 0;
 }
 
 export function kpiCells(state: BridgeState | null, awaiting: number): KpiCell[] {
   const unread = unreadMail(state);
-  const change = formatChange(state?.tandeo?.week?.change_pct?.stars);
+  const change = formatChange(state?.tandeo.week.change_pct.stars);
   return [
     {
       label: 'Revenue today',
@@ -28,7 +28,7 @@ export function kpiCells(state: BridgeState | null, awaiting: number): KpiCell[]
     },
     {
       label: 'Month',
-      value: formatMoney(state?.tandeo?.month?.current?.stars_eur_estimate),
+      value: formatMoney(state?.tandeo.month.current.stars_eur_estimate),
       target: { focus: 'financien' },
     },
     {

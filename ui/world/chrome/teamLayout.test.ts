@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { readAutomation } from '../../services/records';
 import { BUILT_IN_SPECIALISTS, type Specialist } from '../catalog';
 import { roleLine, teamChart } from './teamLayout';
 
@@ -27,7 +28,7 @@ describe('team chart', () => {
       { name: 'Backup', schedule: 'hourly' },
       { name: 'Report', schedule: 'weekly' },
       { name: 'Fourth', schedule: 'never shown' },
-    ];
+    ].map(readAutomation);
     const chart = teamChart([], automations, (t) => `at ${t}`);
     expect(chart.chief).toBeUndefined();
     expect(chart.specialistCount).toBe(0);

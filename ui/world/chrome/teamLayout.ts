@@ -75,7 +75,7 @@ export function teamChart(
     automations: automations.slice(0, 3).map((automation, i) => ({
       automation,
       left: 8 + 30 * i,
-      role: `automation · ${Array.from(automation.schedule ?? '').slice(0, 18).join('')}`,
+      role: `automation · ${Array.from(automation.schedule).slice(0, 18).join('')}`,
       footer: `◷ NEXT — ${automation.next_run ? formatTime(automation.next_run) : '—'}`,
       path: `M${19 + 26 * i} 86 V82`,
     })),
