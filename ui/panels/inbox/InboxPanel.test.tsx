@@ -1,18 +1,18 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import type { PendingApproval } from '../../services/core';
-import type { BridgeState } from '../../services/records';
+import { readBridgeState } from '../../services/records';
 import { InboxPanel, type InboxPanelProps } from './InboxPanel';
 
 afterEach(cleanup);
 
-const state: BridgeState = {
+const state = readBridgeState({
   mail: [
     { account: 'dorin@tandeo.app', unread: 5, items: [] },
     { account: 'dorin.private@gmail.com', unread: 0, items: [{ from: 'Jonas <j@x>', subject: 'Dinner?', date: '2026-12-14T18:30:00' }] },
   ],
   approvals: [{}, {}],
-};
+});
 
 function showInbox(props: Partial<InboxPanelProps> = {}) {
   const handlers = { onChannel: vi.fn(), answerApproval: vi.fn(), chat: { prepare: vi.fn(), send: vi.fn() } };

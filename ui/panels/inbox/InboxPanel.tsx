@@ -68,7 +68,7 @@ function Figure({ value, caption, lit }: { value: number; caption: string; lit?:
   );
 }
 
-type ColumnProps = InboxPanelProps & { accounts: MailAccount[] };
+type ColumnProps = InboxPanelProps & { accounts: readonly MailAccount[] };
 
 function Channels({ accounts, channel, awaiting, onChannel, openSources }: ColumnProps) {
   return (
@@ -78,10 +78,10 @@ function Channels({ accounts, channel, awaiting, onChannel, openSources }: Colum
           key={`${index}:${account.account}`}
           colour="#EA4335"
           name="Gmail"
-          line={accountName(account.account ?? '')}
-          badge={account.unread ?? 0}
+          line={accountName(account.account)}
+          badge={account.unread}
           chosen={channel === account.account}
-          onClick={() => onChannel(account.account ?? '')}
+          onClick={() => onChannel(account.account)}
         />
       ))}
       <ChannelItem
@@ -146,17 +146,17 @@ function Messages({ channel, accounts, bridgeState, assistantName, chat, openSou
         <MessagesHead name="Telegram" quiet="@-bot · briefing & approvals on your phone" />
         {briefing && (
           <div class="inbox-row">
-            <span class="inbox-time">{briefingTime(briefing.modified ?? '')}</span>
+            <span class="inbox-time">{briefingTime(briefing.modified)}</span>
             <span>
               <b>Briefing delivered</b>
-              {` — ${briefingExcerpt(briefing.text ?? '')}`}
+              {` — ${briefingExcerpt(briefing.text)}`}
             </span>
           </div>
         )}
         {alerts.map((alert, index) => (
           <div class="inbox-row" key={index}>
             <span class="inbox-time">●</span>
-            <span>{alert.text ?? ''}</span>
+            <span>{alert.text}</span>
           </div>
         ))}
         {!briefing && alerts.length === 0 && <div class="inbox-empty">No messages yet today.</div>}
@@ -191,9 +191,9 @@ function Messages({ channel, accounts, bridgeState, assistantName, chat, openSou
         <div class="inbox-mail" key={index}>
           <div class="inbox-mail-top">
             <b class="inbox-sender">{listedSender(item)}</b>
-            <span class="inbox-date">{(item.date ?? '').slice(0, 16)}</span>
+            <span class="inbox-date">{item.date.slice(0, 16)}</span>
           </div>
-          <div class="inbox-subject">{item.subject ?? ''}</div>
+          <div class="inbox-subject">{item.subject}</div>
           <div class="inbox-mail-actions">
             <button class="inbox-btn small accept" onClick={() => chat.send(draftReplyRequest(item))}>
               Draft reply

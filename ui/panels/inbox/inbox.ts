@@ -8,21 +8,21 @@ export const WHATSAPP = 'whatsapp';
 const SENDER_CUT = 34;
 const BRIEFING_CUT = 90;
 
-export const mailAccounts = (state: BridgeState | null): MailAccount[] => state?.mail ?? [];
+export const mailAccounts = (state: BridgeState | null): readonly MailAccount[] => state?.mail ?? [];
 
 /** The channel the inbox opens on: the first mail account, else Telegram. */
 export function openingChannel(state: BridgeState | null): string {
-  return mailAccounts(state)[0]?.account ?? TELEGRAM;
+  return mailAccounts(state)[0]?.account || TELEGRAM;
 }
 
 export const unreadTotal = (state: BridgeState | null) =>
-  mailAccounts(state).reduce((sum, account) => sum + (account.unread ?? 0), 0);
+  mailAccounts(state).reduce((sum, account) => sum + account.unread, 0);
 
 export const accountName = (account: string) => account.split('@')[0];
 
 /** The sender without the address in angle brackets. */
 export function senderText(item: MailItem): string {
-  const from = item.from ?? '';
+  const { from } = item;
   const open = from.indexOf('<');
   const close = from.lastIndexOf('>');
   return (open >= 0 && close > open ? from.slice(0, open) + from.slice(close + 1) : from).trim();
@@ -40,7 +40,7 @@ export const triageRequest = (channel: string) =>
   `Triage my inbox ${channel}: summarize the unread mail, most urgent first, with a proposed action for each message.`;
 
 export const draftReplyRequest = (item: MailItem) =>
-  `Write a draft reply to the email from ${senderText(item)} with subject "${item.subject ?? ''}" and present it to me for approval.`;
+  `Write a draft reply to the email from ${senderText(item)} with subject "${item.subject}" and present it to me for approval.`;
 
 export const summaryRequest = (item: MailItem) =>
-  `Briefly summarize the email from ${senderText(item)} with subject "${item.subject ?? ''}" and tell me whether any action is needed.`;
+  `Briefly summarize the email from ${senderText(item)} with subject "${item.subject}" and tell me whether any action is needed.`;

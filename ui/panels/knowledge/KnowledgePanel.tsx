@@ -101,7 +101,7 @@ function Tree({ knowledge, state, status, chat }: TreeProps) {
               key={`${index}:${entry.key}`}
               on={entry === shown}
               tag={isBriefing(entry) ? 'md' : 'note'}
-              onClick={() => knowledge.selectEntry(entry.key ?? '')}
+              onClick={() => knowledge.selectEntry(entry.key)}
             >
               {`▪ ${entry.key || 'note'}`}
             </TreeItem>
@@ -120,10 +120,10 @@ function Tree({ knowledge, state, status, chat }: TreeProps) {
             <TreeItem
               key={`${index}:${doc.name}`}
               on={state.view === 'docs' && state.selectedDocument === doc.name}
-              tag={doc.kind ?? ''}
-              onClick={() => knowledge.openDocument(doc.name ?? '')}
+              tag={doc.kind}
+              onClick={() => knowledge.openDocument(doc.name)}
             >
-              {`▪ ${doc.name ?? ''}`}
+              {`▪ ${doc.name}`}
             </TreeItem>
           ))
         )}
@@ -192,8 +192,7 @@ function Preview({ knowledge, state, assistantName, chat }: PreviewProps) {
 }
 
 function MemoryCard({ entry, chat }: { entry: MemoryEntry; chat: ChatHandOver }) {
-  const key = entry.key ?? '';
-  const text = entry.text ?? '';
+  const { key, text } = entry;
   return (
     <article class="kn-card">
       <h3 class="kn-title">{key || 'note'}</h3>

@@ -10,8 +10,8 @@ import { reportStatus, type StatusLine } from '../statusLine';
 export type KnowledgeView = 'notes' | 'briefings' | 'vault' | 'docs';
 
 export interface KnowledgeState {
-  memories: MemoryEntry[];
-  documents: DocumentEntry[];
+  memories: readonly MemoryEntry[];
+  documents: readonly DocumentEntry[];
   view: KnowledgeView;
   selectedKey: string | null;
   selectedDocument: string | null;
@@ -34,15 +34,15 @@ export const initialKnowledge: KnowledgeState = {
   uploadingName: null,
 };
 
-export const isBriefing = (entry: MemoryEntry) => (entry.key ?? '').toLowerCase().startsWith('briefing');
-export const briefings = (memories: MemoryEntry[]) => memories.filter(isBriefing);
-export const unfiled = (memories: MemoryEntry[]) => memories.filter((entry) => !isBriefing(entry));
+export const isBriefing = (entry: MemoryEntry) => entry.key.toLowerCase().startsWith('briefing');
+export const briefings = (memories: readonly MemoryEntry[]) => memories.filter(isBriefing);
+export const unfiled = (memories: readonly MemoryEntry[]) => memories.filter((entry) => !isBriefing(entry));
 
 export function listedEntries({ memories, view, searchText }: KnowledgeState): MemoryEntry[] {
   const entries = view === 'briefings' ? briefings(memories) : unfiled(memories);
   const needle = searchText.toLowerCase();
   if (!needle) return entries;
-  return entries.filter((entry) => `${entry.key ?? ''} ${entry.text ?? ''}`.toLowerCase().includes(needle));
+  return entries.filter((entry) => `${entry.key} ${entry.text}`.toLowerCase().includes(needle));
 }
 
 export function shownEntry(state: KnowledgeState): MemoryEntry | undefined {
@@ -62,8 +62,8 @@ export function previewExcerpt(text: string): string {
 }
 
 export interface KnowledgeServices {
-  fetchMemories(signal: AbortSignal): Promise<MemoryEntry[]>;
-  fetchDocuments(signal: AbortSignal): Promise<DocumentEntry[]>;
+  fetchMemories(signal: AbortSignal): Promise<readonly MemoryEntry[]>;
+  fetchDocuments(signal: AbortSignal): Promise<readonly DocumentEntry[]>;
   fetchDocumentText(name: string, signal: AbortSignal): Promise<string>;
   uploadDocument(file: File, signal: AbortSignal): Promise<void>;
   deleteDocument(name: string, signal: AbortSignal): Promise<void>;
