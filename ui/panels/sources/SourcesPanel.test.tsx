@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { createStore } from '../../foundation/store';
+import { readCatalogEntry, readConnectedSource } from '../../services/records';
 import { createSources } from './sourcesState';
 import { SourcesPanel } from './SourcesPanel';
 
@@ -14,7 +15,7 @@ describe('sources panel', () => {
         { name: 'stripe', installed: false, needs: [] },
         { name: 'todoist', installed: false, needs: [] },
         { name: 'linear', installed: true, auth: 'oauth' },
-      ],
+      ].map(readCatalogEntry),
       installIntegration: () => new Promise<void>((done) => (finish = done)),
       loginIntegration: vi.fn(),
       removeIntegration: vi.fn(),
@@ -32,7 +33,7 @@ describe('sources panel', () => {
     render(
       <SourcesPanel
         sources={sources}
-        connected={[{ id: 'db', name: 'Tandeo database', type: 'db' }]}
+        connected={[readConnectedSource({ id: 'db', name: 'Tandeo database', type: 'db' })]}
         apiKey="k"
         assistantName="Kesto"
         statusLine={createStore('')}

@@ -19,7 +19,7 @@ import './sources.css';
 
 export interface SourcesPanelProps {
   sources: Sources;
-  connected: ConnectedSource[];
+  connected: readonly ConnectedSource[];
   apiKey: string;
   assistantName: string;
   statusLine: StatusLine;
@@ -79,15 +79,15 @@ export function SourcesPanel(props: SourcesPanelProps) {
           <Tile
             key={`source:${index}:${source.id}`}
             colour="#7FE3B6"
-            letter={(source.name ?? '').charAt(0).toUpperCase()}
-            name={source.name ?? ''}
+            letter={source.name.charAt(0).toUpperCase()}
+            name={source.name}
             tooltip={sourceTooltip(source.type)}
             connected
           >
-            <button class="src-act" onClick={() => void sources.testSource(source.id ?? '')}>
+            <button class="src-act" onClick={() => void sources.testSource(source.id)}>
               TEST
             </button>
-            <button class="src-act" aria-label={`Disconnect ${source.name ?? ''}`} onClick={() => void sources.disconnectSource(source.id ?? '', source.name ?? '')}>
+            <button class="src-act" aria-label={`Disconnect ${source.name}`} onClick={() => void sources.disconnectSource(source.id, source.name)}>
               ✕
             </button>
           </Tile>
@@ -118,10 +118,10 @@ export function SourcesPanel(props: SourcesPanelProps) {
 }
 
 function CatalogTile({ entry, sources, connecting }: { entry: CatalogEntry; sources: Sources; connecting: string | null }) {
-  const name = entry.name ?? '';
+  const { name } = entry;
   const look = lookOf(name);
   return (
-    <Tile colour={look.colour} letter={look.letter} name={name} tooltip={entry.description ?? ''} connected={!!entry.installed}>
+    <Tile colour={look.colour} letter={look.letter} name={name} tooltip={entry.description} connected={entry.installed}>
       {entry.installed ? (
         <>
           {entry.auth === 'oauth' && (

@@ -1,18 +1,18 @@
 import { describe, expect, it } from 'vitest';
-import type { CatalogEntry } from '../../services/records';
+import { readCatalogEntry, readConnectedSource } from '../../services/records';
 import { connectedCount, lookOf, shownCatalog, shownSources, telegramShown, type Filters } from './sourceTiles';
 
-const catalog: CatalogEntry[] = [
+const catalog = [
   { name: 'airtable', description: 'Bases and tables', installed: false },
   { name: 'stripe', description: 'Payments and payouts', installed: false },
   { name: 'asana', description: 'Tasks for teams', installed: true },
   { name: 'acme-db', description: 'In-house reporting', installed: false },
   { name: 'figma', description: 'Design files', installed: false },
-];
+].map(readCatalogEntry);
 const sources = [
   { id: 'plumora', name: 'Plumora', type: 'db' },
   { id: 'crm', name: 'CRM site', type: 'api' },
-];
+].map(readConnectedSource);
 const filters = (patch: Partial<Filters> = {}): Filters => ({ search: '', category: 'All', tab: 'browse', ...patch });
 const names = (entries: { name?: string }[]) => entries.map((entry) => entry.name);
 

@@ -95,38 +95,37 @@ export interface Filters {
 }
 
 /** The catalog entries shown, installed first, then featured rank, then name. */
-export function shownCatalog(catalog: CatalogEntry[], { search, category, tab }: Filters): CatalogEntry[] {
+export function shownCatalog(catalog: readonly CatalogEntry[], { search, category, tab }: Filters): CatalogEntry[] {
   const needle = search.toLowerCase();
   return catalog
-    .filter((entry) => {
-      const name = entry.name ?? '';
-      if (tab === 'connected' && !entry.installed) return false;
-      if (needle) return `${name} ${entry.description ?? ''}`.toLowerCase().includes(needle);
+    .filter(({ name, description, installed }) => {
+      if (tab === 'connected' && !installed) return false;
+      if (needle) return `${name} ${description}`.toLowerCase().includes(needle);
       return category === 'All' || lookOf(name).category === category;
     })
     .sort(
       (a, b) =>
-        Number(!!b.installed) - Number(!!a.installed) ||
-        featuredRank(a.name ?? '') - featuredRank(b.name ?? '') ||
-        (a.name ?? '').localeCompare(b.name ?? ''),
+        Number(b.installed) - Number(a.installed) ||
+        featuredRank(a.name) - featuredRank(b.name) ||
+        a.name.localeCompare(b.name),
     );
 }
 
 /** The user's own sources, shown only without a category and filtered by name. */
-export function shownSources(sources: ConnectedSource[], { search, category }: Filters): ConnectedSource[] {
+export function shownSources(sources: readonly ConnectedSource[], { search, category }: Filters): ConnectedSource[] {
   if (category !== 'All') return [];
   const needle = search.toLowerCase();
-  return sources.filter((source) => (source.name ?? '').toLowerCase().includes(needle));
+  return sources.filter((source) => source.name.toLowerCase().includes(needle));
 }
 
 export const telegramShown = ({ search, category }: Filters) =>
   category === 'All' && 'telegram'.includes(search.toLowerCase());
 
 /** Installed connectors, the sources, and the Telegram channel. */
-export const connectedCount = (catalog: CatalogEntry[], sources: ConnectedSource[]) =>
+export const connectedCount = (catalog: readonly CatalogEntry[], sources: readonly ConnectedSource[]) =>
   catalog.filter((entry) => entry.installed).length + sources.length + 1;
 
-export function sourceTooltip(type: string | undefined): string {
+export function sourceTooltip(type: string): string {
   if (type === 'db') return 'Database · read-only role';
   if (type === 'google') return 'Google account · sends after approval';
   return 'Website/API · read-only';

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createStore } from '../../foundation/store';
-import type { CatalogEntry } from '../../services/records';
+import { readCatalogEntry, readSourceReply } from '../../services/records';
 import { CATALOG_RELOAD_MS, createSources, type SourcesServices } from './sourcesState';
 
 afterEach(() => vi.useRealTimers());
@@ -8,11 +8,11 @@ afterEach(() => vi.useRealTimers());
 function sourcesWith(overrides: Partial<SourcesServices> = {}) {
   const statusLine = createStore('');
   const services: SourcesServices = {
-    fetchCatalog: vi.fn(async () => [{ name: 'stripe', installed: true }]),
+    fetchCatalog: vi.fn(async () => [readCatalogEntry({ name: 'stripe', installed: true })]),
     installIntegration: vi.fn(async () => undefined),
     loginIntegration: vi.fn(async () => undefined),
     removeIntegration: vi.fn(async () => undefined),
-    testSource: vi.fn(async () => ({ detail: 'ok' })),
+    testSource: vi.fn(async () => readSourceReply({ detail: 'ok' })),
     removeSource: vi.fn(async () => undefined),
     addSource: vi.fn(async (form) => ({ id: form.id, detail: 'connected, 12 tables' })),
     refreshState: vi.fn(async () => undefined),
@@ -27,7 +27,7 @@ function sourcesWith(overrides: Partial<SourcesServices> = {}) {
   return { sources: createSources(services), services, statusLine };
 }
 
-const sentry: CatalogEntry = { name: 'sentry', needs: ['SENTRY_AUTH_TOKEN', 'SENTRY_ORG'] };
+const sentry = readCatalogEntry({ name: 'sentry', needs: ['SENTRY_AUTH_TOKEN', 'SENTRY_ORG'] });
 
 describe('connecting a connector', () => {
   it('asks for every needed value in order, masked, and sends them as keys', async () => {
@@ -63,7 +63,7 @@ describe('connecting a connector', () => {
     const { sources, services, statusLine } = sourcesWith({
       installIntegration: () => new Promise<void>((done) => (finish = done)),
     });
-    const connecting = sources.connect({ name: 'notion', auth: 'oauth', needs: [] });
+    const connecting = sources.connect(readCatalogEntry({ name: 'notion', auth: 'oauth', needs: [] }));
     await vi.advanceTimersByTimeAsync(0);
     expect(sources.snapshot().connecting).toBe('notion');
     expect(statusLine.snapshot()).toBe('Connecting notion…');
@@ -76,14 +76,14 @@ describe('connecting a connector', () => {
     expect(services.fetchCatalog).not.toHaveBeenCalled();
     await vi.advanceTimersByTimeAsync(1);
     expect(services.fetchCatalog).toHaveBeenCalledTimes(1);
-    expect(sources.snapshot().catalog).toEqual([{ name: 'stripe', installed: true }]);
+    expect(sources.snapshot().catalog).toMatchObject([{ name: 'stripe', installed: true }]);
   });
 
   it('reports a refused install and clears the mark', async () => {
     const { sources, statusLine } = sourcesWith({
       installIntegration: async () => Promise.reject(new Error('STRIPE_SECRET_KEY is required for stripe')),
     });
-    await sources.connect({ name: 'stripe', needs: [] });
+    await sources.connect(readCatalogEntry({ name: 'stripe', needs: [] }));
     expect(statusLine.snapshot()).toBe('✗ STRIPE_SECRET_KEY is required for stripe');
     expect(sources.snapshot().connecting).toBeNull();
   });

@@ -22,7 +22,7 @@ export const emptySourceForm: SourceForm = {
 };
 
 export interface SourcesState extends Filters {
-  catalog: CatalogEntry[];
+  catalog: readonly CatalogEntry[];
   /** The connector being connected; every other CONNECT waits for it. */
   connecting: string | null;
   form: SourceForm;
@@ -31,7 +31,7 @@ export interface SourcesState extends Filters {
 }
 
 export interface SourcesServices {
-  fetchCatalog(signal: AbortSignal): Promise<CatalogEntry[]>;
+  fetchCatalog(signal: AbortSignal): Promise<readonly CatalogEntry[]>;
   installIntegration(name: string, keys: Record<string, string>, signal: AbortSignal): Promise<void>;
   loginIntegration(name: string, signal: AbortSignal): Promise<void>;
   removeIntegration(name: string, signal: AbortSignal): Promise<void>;
@@ -89,9 +89,9 @@ export function createSources(services: SourcesServices) {
     setTab: (tab: ListTab) => set({ tab }),
 
     async connect(entry: CatalogEntry): Promise<void> {
-      const name = entry.name ?? '';
+      const { name } = entry;
       const keys: Record<string, string> = {};
-      for (const key of entry.needs ?? []) {
+      for (const key of entry.needs) {
         const value = await services.askSecret(`Connect ${name}`, {
           body: `${name} needs a value for ${key}.`,
           placeholder: key,
@@ -142,7 +142,7 @@ export function createSources(services: SourcesServices) {
     async testSource(id: string): Promise<void> {
       try {
         const reply = await services.testSource(id, lifetime);
-        report(`✓ ${id}: ${reply.detail ?? ''}`);
+        report(`✓ ${id}: ${reply.detail}`);
       } catch (error) {
         failed(error);
       }
@@ -168,7 +168,7 @@ export function createSources(services: SourcesServices) {
         const reply = await services.addSource({ ...form, business: '' }, lifetime);
         store.update((s) => ({
           ...s,
-          formMessage: `✓ ${reply.id ?? ''}: ${reply.detail ?? ''}`,
+          formMessage: `✓ ${reply.id}: ${reply.detail}`,
           form: { ...s.form, id: '', name: '', admin_url: '', base_url: '', header_value: '' },
         }));
         await services.refreshState();
