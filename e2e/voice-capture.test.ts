@@ -4,7 +4,9 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startStandin, type Standin } from '../standin/server';
 import { makeSpeechWav, type SpeechWav } from './fixtures/voiceAudio';
 import { liveTracks, logOf, openVoicePage } from './fixtures/voicePage';
+import type { Page } from 'playwright-core';
 import { launchBrowser, serveModules, type LaunchedBrowser, type Served } from './harness';
+import { PATIENCE_MS } from './page-helpers';
 
 let standin: Standin;
 let modules: Served;
@@ -26,6 +28,11 @@ afterAll(async () => {
 });
 
 const voicePage = () => openVoicePage(browser, modules, standin);
+const patiently = { timeout: PATIENCE_MS };
+
+/** Keeps the button held until the page has recorded `chunks` chunks of 250 ms. */
+const holdFor = (page: Page, chunks: number) =>
+  expect.poll(() => page.evaluate(() => window.voicePage.heldChunks()), patiently).toBeGreaterThanOrEqual(chunks);
 
 describe('recording in the browser', () => {
   it('ends a hands-free recording by itself after the speech and transcribes it at the Bridge', async () => {
@@ -33,13 +40,14 @@ describe('recording in the browser', () => {
     const page = await voicePage();
     const result = await page.evaluate(() => window.voicePage.recordUtterance());
 
-    // Voice was heard and the end came at least 2 s after its last tick, later than the 6 s
-    // no-voice limit (the speech is long enough for that). A busy machine only makes it later;
-    // how soon after the silence it comes is checked with fake timers in the unit tests. The
-    // 20 s ceiling counts from the same start, so an end before it was decided by the silence.
-    expect(microphone.speechMs).toBeGreaterThan(4500);
+    // Bounded by what the page itself heard, since the fake microphone may start its clip before
+    // the recording does: voice over most of the speech (so no pause inside it ended the
+    // recording), and the end at least 2 s after the last voice tick. A busy machine only makes
+    // the end later; how soon after the silence it comes is checked with fake timers in the unit
+    // tests. The 20 s ceiling counts from the same start, so an end before it was the silence's.
     expect(result.peakLevel).toBeGreaterThan(0.02);
-    expect(result.endpointAt).toBeGreaterThan(microphone.speechMs + 2000);
+    expect(result.firstVoiceAt).toBeDefined();
+    expect(result.lastVoiceAt - result.firstVoiceAt!).toBeGreaterThan(microphone.speechMs / 2);
     expect(result.endpointAt - result.lastVoiceAt).toBeGreaterThanOrEqual(2000);
     expect(result.endpointAt).toBeLessThan(20_000);
     expect(result).toMatchObject({ text: 'how is the business doing', type: 'audio/webm' });
@@ -59,7 +67,7 @@ describe('recording in the browser', () => {
     const page = await voicePage();
     await page.evaluate(() => window.voicePage.startPushToTalk());
     expect(await liveTracks(page)).toBe(1);
-    await page.waitForTimeout(1500);
+    await holdFor(page, 6);
     await page.evaluate(() => window.voicePage.stopPushToTalk());
 
     const log = await logOf(page);
@@ -77,6 +85,42 @@ describe('recording in the browser', () => {
     ]);
     expect(transcriptions).not.toEqual([]);
     expect(await liveTracks(page)).toBe(0);
+    await page.close();
+  });
+
+  it('ends a hold whose microphone goes away, releasing it, and records again on the next press', async () => {
+    standin.control.reset();
+    standin.control.setTranscript('the microphone is back');
+    const page = await voicePage();
+    await page.evaluate(() => window.voicePage.startPushToTalk());
+    await holdFor(page, 2);
+    await page.evaluate(() => window.voicePage.unplugMicrophone());
+    await expect.poll(() => logOf(page), patiently).toContain('notice Microphone: the recording stopped by itself');
+    expect(await logOf(page)).toEqual([
+      'stopSpeech',
+      'recording true',
+      'listening',
+      'recording false',
+      'idle',
+      'notice Microphone: the recording stopped by itself',
+    ]);
+    await expect.poll(() => page.evaluate(() => window.voicePage.openContexts()), patiently).toBe(0);
+    expect(standin.control.requests({ method: 'POST', path: '/stt' })).toEqual([]);
+
+    await page.evaluate(() => window.voicePage.startPushToTalk());
+    expect(await liveTracks(page)).toBe(1);
+    await holdFor(page, 3);
+    await page.evaluate(() => window.voicePage.stopPushToTalk());
+    expect((await logOf(page)).filter((entry) => !entry.startsWith('transcribe')).slice(6)).toEqual([
+      'stopSpeech',
+      'recording true',
+      'listening',
+      'recording false',
+      'thinking',
+      'send the microphone is back',
+    ]);
+    expect(await liveTracks(page)).toBe(0);
+    await expect.poll(() => page.evaluate(() => window.voicePage.openContexts()), patiently).toBe(0);
     await page.close();
   });
 

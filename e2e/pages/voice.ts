@@ -22,6 +22,15 @@ navigator.mediaDevices.getUserMedia = async (constraints) => {
   return stream;
 };
 
+// Every audio context made, so the test can see that each one was closed again.
+const contexts: AudioContext[] = [];
+window.AudioContext = class extends AudioContext {
+  constructor(options?: AudioContextOptions) {
+    super(options);
+    contexts.push(this);
+  }
+};
+
 const log: string[] = [];
 const since = performance.now();
 const note = (entry: string) => log.push(`${Math.round(performance.now() - since)} ${entry}`);
@@ -66,12 +75,16 @@ const voicePage = {
     const started = performance.now();
     let endpointAt = 0;
     let peakLevel = 0;
+    let firstVoiceAt: number | undefined;
     let lastVoiceAt = 0;
     const utterance = await recordUtterance({
       onLevel: (rms) => {
         peakLevel = Math.max(peakLevel, rms);
         // Above the lowest level that can count as voice.
-        if (rms > 0.006) lastVoiceAt = performance.now() - started;
+        if (rms > 0.006) {
+          lastVoiceAt = performance.now() - started;
+          firstVoiceAt ??= lastVoiceAt;
+        }
       },
       transcribe: (audio) => {
         note(`early ${audio.size}`);
@@ -80,9 +93,14 @@ const voicePage = {
       onEndpoint: () => (endpointAt = performance.now() - started),
     });
     const text = utterance.text ?? (await transcribe(utterance.blob));
-    return { endpointAt, lastVoiceAt, peakLevel, early: utterance.text !== undefined, text, type: utterance.blob.type, size: utterance.blob.size };
+    return { endpointAt, firstVoiceAt, lastVoiceAt, peakLevel, early: utterance.text !== undefined, text, type: utterance.blob.type, size: utterance.blob.size };
   },
 
+  /** Chunks the hold in progress has recorded so far. */
+  heldChunks: () => pushToTalkScreen.hold.current?.recording?.chunkCount() ?? 0,
+  /** Ends every microphone track, as unplugging the device does: the recorder stops by itself. */
+  unplugMicrophone: () => tracks.forEach((track) => track.stop()),
+  openContexts: () => contexts.filter((context) => context.state !== 'closed').length,
   startPushToTalk: () => startPushToTalk(pushToTalkScreen),
   stopPushToTalk: () => stopPushToTalk(pushToTalkScreen),
   cancelPushToTalk: () => cancelPushToTalk(pushToTalkScreen),

@@ -14,6 +14,7 @@ export interface Recording {
   snapshot(): Blob;
   /** Starts the recorder with 250 ms chunks. */
   start(): void;
+  /** False once stopped, also when the recorder or the microphone stopped by itself. */
   isRecording(): boolean;
   /** Stops the recorder and resolves once its last chunk has arrived. */
   finish(): Promise<void>;
@@ -62,7 +63,8 @@ export const openRecording: OpenRecording = async (micId) => {
       chunkCount: () => chunks.length,
       snapshot: () => new Blob(chunks, { type }),
       start: () => recorder.start(CHUNK_MS),
-      isRecording: () => recorder.state === 'recording',
+      // A microphone that went away (unplugged) ends the recording even where a recorder keeps running.
+      isRecording: () => stream.active && recorder.state === 'recording',
       finish() {
         if (recorder.state === 'inactive') return Promise.resolve();
         return new Promise<void>((done) => {

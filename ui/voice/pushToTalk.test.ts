@@ -124,6 +124,53 @@ describe('push-to-talk', () => {
   });
 
   it.each([
+    ['noticed by the next tick', false],
+    ['released before the next tick', true],
+  ])('ends a hold whose recording stopped by itself, %s, and the next press works', async (_case, releasedAtOnce) => {
+    const mic = fakeMicrophone(() => 0.1);
+    const { screen, events, transcribe } = screenFor();
+    await startPushToTalk(screen, mic.open);
+    await vi.advanceTimersByTimeAsync(500);
+    mic.opened[0].interrupt();
+    if (releasedAtOnce) await stopPushToTalk(screen);
+    await vi.advanceTimersByTimeAsync(40);
+    await stopPushToTalk(screen);
+    expect(events).toEqual([
+      'stopSpeech',
+      'recording true',
+      'listening',
+      'recording false',
+      'idle',
+      'notice Microphone: the recording stopped by itself',
+    ]);
+    expect(mic.opened[0].events).toEqual(['start', 'interrupted', 'release']);
+    expect(resetLevel).toHaveBeenCalledTimes(1);
+    expect(transcribe).not.toHaveBeenCalled();
+
+    events.length = 0;
+    await startPushToTalk(screen, mic.open);
+    await vi.advanceTimersByTimeAsync(600);
+    const released = stopPushToTalk(screen);
+    await vi.advanceTimersByTimeAsync(100);
+    await released;
+    expect(events).toEqual(['stopSpeech', 'recording true', 'listening', 'recording false', 'thinking', 'send text of 3']);
+    expect(mic.opened[1].released).toBe(true);
+  });
+
+  it('takes a second release while the first waits for the last chunk as the same one', async () => {
+    const mic = fakeMicrophone(() => 0.1);
+    const { screen, events } = screenFor();
+    await startPushToTalk(screen, mic.open);
+    await vi.advanceTimersByTimeAsync(600);
+    // The pointer leaves the button, then the mouse button comes up.
+    const released = stopPushToTalk(screen);
+    await stopPushToTalk(screen);
+    await vi.advanceTimersByTimeAsync(100);
+    await released;
+    expect(events).toEqual(['stopSpeech', 'recording true', 'listening', 'recording false', 'thinking', 'send text of 3']);
+  });
+
+  it.each([
     ['while held', false],
     ['while the release waits for the last chunk', true],
   ])('releases the microphone without transcribing or sending when cancelled %s', async (_case, releasing) => {

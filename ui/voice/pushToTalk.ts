@@ -30,12 +30,23 @@ export interface PushToTalkHold {
   early: EarlyTranscriptions;
   /** Released before the microphone had opened: stop as soon as it has. */
   releasedEarly: boolean;
+  /** Released: waiting for the recorder's last chunk. */
+  releasing?: boolean;
 }
 
 function endHold(screen: PushToTalkScreen, hold: PushToTalkHold) {
   clearInterval(hold.timer);
   hold.recording?.release();
   if (screen.hold.current === hold) screen.hold.current = undefined;
+}
+
+/** The recording stopped without a release (the microphone went away): the hold ends without a text. */
+function endInterruptedHold(screen: PushToTalkScreen, hold: PushToTalkHold) {
+  resetLevel();
+  endHold(screen, hold);
+  screen.setRecording(false);
+  screen.setAssistantState('idle');
+  screen.setNotice('Microphone: the recording stopped by itself');
 }
 
 /** Press: opens the microphone and starts recording (microphone button, space bar). */
@@ -50,6 +61,7 @@ export async function startPushToTalk(screen: PushToTalkScreen, open: OpenRecord
     if (screen.hold.current !== hold) return recording.release();
     let silenceStart: number | undefined;
     hold.timer = setInterval(() => {
+      if (!recording.isRecording()) return endInterruptedHold(screen, hold);
       const level = recording.level();
       reportMicLevel(level);
       const now = performance.now();
@@ -71,18 +83,19 @@ export async function startPushToTalk(screen: PushToTalkScreen, open: OpenRecord
 /** Release: stops recording, then transcribes and sends (microphone button, space bar). */
 export async function stopPushToTalk(screen: PushToTalkScreen): Promise<void> {
   const hold = screen.hold.current;
-  if (!hold) return;
+  if (!hold || hold.releasing) return;
   if (!hold.recording) {
     hold.releasedEarly = true;
     return;
   }
   const { recording } = hold;
-  if (!recording.isRecording()) return;
+  if (!recording.isRecording()) return endInterruptedHold(screen, hold);
+  hold.releasing = true;
+  clearInterval(hold.timer);
   await recording.finish();
   // Cancelled while the recorder was delivering its last chunk: the screen is gone.
   if (screen.hold.current !== hold) return;
 
-  clearInterval(hold.timer);
   resetLevel();
   endHold(screen, hold);
   screen.setRecording(false);

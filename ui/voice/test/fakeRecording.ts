@@ -5,6 +5,8 @@ import type { OpenRecording, Recording } from '../capture';
 export interface FakeRecording extends Recording {
   events: string[];
   released: boolean;
+  /** The recorder stops by itself, as when the microphone is unplugged. */
+  interrupt(): void;
 }
 
 export function fakeMicrophone(levelAt: (ms: number) => number) {
@@ -32,6 +34,11 @@ export function fakeMicrophone(levelAt: (ms: number) => number) {
         chunkTimer = undefined;
         await new Promise((done) => setTimeout(done, 20));
         chunks += 1; // the recorder's last chunk
+      },
+      interrupt() {
+        recording.events.push('interrupted');
+        clearInterval(chunkTimer);
+        chunkTimer = undefined;
       },
       release() {
         if (!recording.released) recording.events.push('release');
