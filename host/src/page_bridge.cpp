@@ -4,41 +4,27 @@
 
 namespace kesto {
 
-std::string_view page_bridge_script() {
+// The two scripts pass calls and answers as JSON texts in events on the document, which both
+// worlds share; a frame of another origin cannot reach the document to send one.
+std::string_view page_channel_script() {
   return R"JS((() => {
   const invokeChannel = window.webkit.messageHandlers.kestoInvoke;
   const windowChannel = window.webkit.messageHandlers.kestoWindow;
-  const listeners = new Map();
 
-  const invoke = (name, args = {}) =>
-    invokeChannel.postMessage(JSON.stringify({ name: String(name), args })).then((reply) => {
-      const answer = JSON.parse(reply);
-      if ('error' in answer) throw answer.error;
-      return answer.ok;
-    });
-
-  const listen = (event, handler) => {
-    const name = String(event);
-    if (!listeners.has(name)) listeners.set(name, new Set());
-    const entry = (e) => handler(e);
-    listeners.get(name).add(entry);
-    return Promise.resolve(() => {
-      listeners.get(name)?.delete(entry);
-    });
-  };
-
-  const dispatch = (event, payload) => {
-    for (const handler of [...(listeners.get(event) ?? [])]) {
-      try {
-        handler({ event, payload });
-      } catch (error) {
-        queueMicrotask(() => { throw error; });
-      }
+  const answer = (id, reply) =>
+    document.dispatchEvent(new CustomEvent('kesto-host-answer', { detail: JSON.stringify({ id, reply }) }));
+  document.addEventListener('kesto-host-call', (e) => {
+    if (typeof e.detail !== 'string') return;
+    let id;
+    try {
+      ({ id } = JSON.parse(e.detail));
+    } catch {
+      return;
     }
-  };
-
-  Object.defineProperty(window, 'kestoHost', { value: Object.freeze({ invoke, listen }) });
-  Object.defineProperty(window, '__kestoHostDispatch', { value: dispatch });
+    invokeChannel.postMessage(e.detail).then(
+      (reply) => answer(id, reply),
+      (error) => answer(id, JSON.stringify({ error: String(error) })));
+  });
 
   // A press on a drag region moves the window only once the pointer travels, so that a plain
   // click on the same surface still reaches the page. A region covers what lies inside it (the
@@ -62,10 +48,62 @@ std::string_view page_bridge_script() {
 )JS";
 }
 
-std::string event_dispatch_script(std::string_view event_json, std::string_view payload_json) {
+std::string_view page_host_script() {
+  return R"JS((() => {
+  const listeners = new Map();
+  const pending = new Map();
+  let lastCall = 0;
+
+  document.addEventListener('kesto-host-answer', (e) => {
+    if (typeof e.detail !== 'string') return;
+    const { id, reply } = JSON.parse(e.detail);
+    const call = pending.get(id);
+    if (!call) return;
+    pending.delete(id);
+    const answer = JSON.parse(reply);
+    if ('error' in answer) call.reject(answer.error);
+    else call.resolve(answer.ok);
+  });
+
+  const invoke = (name, args = {}) => new Promise((resolve, reject) => {
+    const id = ++lastCall;
+    const detail = JSON.stringify({ id, name: String(name), args });
+    pending.set(id, { resolve, reject });
+    document.dispatchEvent(new CustomEvent('kesto-host-call', { detail }));
+  });
+
+  const listen = (event, handler) => {
+    const name = String(event);
+    if (!listeners.has(name)) listeners.set(name, new Set());
+    const entry = (e) => handler(e);
+    listeners.get(name).add(entry);
+    return Promise.resolve(() => {
+      listeners.get(name)?.delete(entry);
+    });
+  };
+
+  const dispatch = (event, payload) => {
+    for (const handler of [...(listeners.get(event) ?? [])]) {
+      try {
+        handler({ event, payload });
+      } catch (error) {
+        queueMicrotask(() => { throw error; });
+      }
+    }
+  };
+
+  Object.defineProperty(window, 'kestoHost', { value: Object.freeze({ invoke, listen }) });
+  Object.defineProperty(window, '__kestoHostDispatch', { value: dispatch });
+})();
+)JS";
+}
+
+std::string event_dispatch_script(std::string_view event, const Json& payload) {
   std::string script = "window.__kestoHostDispatch(";
-  script.append(event_json).append(", ").append(payload_json).append(");");
+  script.append(page_json_text(Json(std::string(event)))).append(", ").append(page_json_text(payload)).append(");");
   return script;
 }
+
+std::string page_json_text(const Json& value) { return value.dump(-1, ' ', true, Json::error_handler_t::replace); }
 
 }  // namespace kesto

@@ -10,14 +10,14 @@
 
 #include "bundle_paths.h"
 #include "page_bridge.h"
+#include "page_calls.h"
+#include "page_policy.h"
 #include "probe.h"
 #include "shell.h"
 
 namespace kesto {
 namespace {
 
-constexpr char kScheme[] = "kesto";
-constexpr char kPageOrigin[] = "kesto://localhost/";
 #ifdef KESTO_DEV_SERVER
 // A development build shows the interface from the dev server, so edits appear without a rebuild.
 constexpr std::string_view kDevServer = KESTO_DEV_SERVER;
@@ -26,7 +26,7 @@ constexpr std::string_view kDevServer;
 #endif
 
 std::string page_address(const AppContext& context) {
-  return kDevServer.empty() ? std::string(kPageOrigin) + context.window.content : std::string(kDevServer);
+  return kDevServer.empty() ? std::string(kPageOrigin) + "/" + context.window.content : std::string(kDevServer);
 }
 
 struct GObjectUnref {
@@ -40,15 +40,12 @@ struct GFreeDeleter {
 };
 using OwnedText = std::unique_ptr<gchar, GFreeDeleter>;
 
-std::string to_json_text(const Json& value) { return value.dump(-1, ' ', true, Json::error_handler_t::replace); }
-
 // Events may come from runner threads; they are handed to the main loop, which owns the view.
 class GtkEventSink final : public EventSink, public std::enable_shared_from_this<GtkEventSink> {
 public:
   void emit(std::string_view event, const Json& payload) noexcept override {
     try {
-      auto delivery = std::make_unique<Delivery>(Delivery{
-          shared_from_this(), event_dispatch_script(to_json_text(Json(std::string(event))), to_json_text(payload))});
+      auto delivery = std::make_unique<Delivery>(Delivery{shared_from_this(), event_dispatch_script(event, payload)});
       g_idle_add(deliver, delivery.release());
     } catch (...) {
       // A lost event is not reported back to the emitter.
@@ -92,6 +89,7 @@ public:
                  nullptr);
 
     WebKitWebView* view = create_web_view(context);
+    view_ = view;
     GtkWidget* window = create_window(context, GTK_WIDGET(view));
     window_ = GTK_WINDOW(window);
     events_->attach(view);
@@ -115,38 +113,50 @@ private:
       data_manager.reset(webkit_website_data_manager_new_ephemeral());
     }
     web_context_.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
-    webkit_web_context_register_uri_scheme(web_context_.get(), kScheme, serve_asset, this, nullptr);
+    webkit_web_context_register_uri_scheme(web_context_.get(), kPageScheme, serve_asset, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_.get());
-    webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+    webkit_security_manager_register_uri_scheme_as_secure(security, kPageScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPageScheme);
 
+    // The channels live in a script world of their own, filled only in the main frame: no other
+    // frame, and no script of the page, reaches them but through window.kestoHost.
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    const std::string bridge(page_bridge_script());
-    WebKitUserScript* script = webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
+    add_top_frame_script(content, page_channel_script(), kHostWorld);
+    add_top_frame_script(content, page_host_script(), nullptr);
     g_signal_connect(content, (std::string("script-message-with-reply-received::") + kInvokeChannel).c_str(),
                      G_CALLBACK(on_invoke), this);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, kInvokeChannel, nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, kInvokeChannel, kHostWorld);
     g_signal_connect(content, (std::string("script-message-received::") + kWindowChannel).c_str(),
                      G_CALLBACK(on_window_message), this);
-    webkit_user_content_manager_register_script_message_handler(content, kWindowChannel);
+    webkit_user_content_manager_register_script_message_handler_in_world(content, kWindowChannel, kHostWorld);
 
+    // Script may copy on a user action, which needs no setting; it never reads the clipboard.
     WebKitSettings* settings = webkit_settings_new_with_settings(
         "enable-developer-extras", context.window.developer_tools, "enable-media-stream", TRUE, "enable-mediasource",
         TRUE, "enable-webaudio", TRUE, "enable-webgl", TRUE, "media-playback-requires-user-gesture", FALSE,
-        "javascript-can-access-clipboard", TRUE, nullptr);
+        "javascript-can-access-clipboard", FALSE, nullptr);
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
                                               "user-content-manager", content, "settings", settings, nullptr));
     g_object_unref(settings);
     g_object_unref(content);
 
     if (!context.window.keyboard_zoom) g_signal_connect(view, "notify::zoom-level", G_CALLBACK(keep_zoom), nullptr);
-    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), this);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     install_probe(WEBKIT_WEB_VIEW(view), webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view)));
     return WEBKIT_WEB_VIEW(view);
+  }
+
+  // Into the page's own world when `world` is null.
+  static void add_top_frame_script(WebKitUserContentManager* content, std::string_view source, const char* world) {
+    const std::string text(source);
+    constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+    constexpr auto time = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+    WebKitUserScript* script =
+        world ? webkit_user_script_new_for_world(text.c_str(), frames, time, world, nullptr, nullptr)
+              : webkit_user_script_new(text.c_str(), frames, time, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
   }
 
   GtkWidget* create_window(const AppContext& context, GtkWidget* view) {
@@ -224,62 +234,65 @@ private:
     webkit_uri_scheme_request_finish_with_response(request, response.get());
   }
 
+  // WebKitGTK tells neither the frame of a script message nor that of a permission request. The
+  // channels exist only in the main frame (see create_web_view), and WebKit refuses the
+  // microphone to frames of other origins on its own; the document is what the view shows.
+  PageSource main_frame_source() const {
+    const gchar* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+    return {uri ? uri : "", true};
+  }
+
   static gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                             gpointer self) {
-    const std::string answer = static_cast<GtkShell*>(self)->answer_call(message);
+    const auto* shell = static_cast<GtkShell*>(self);
+    const OwnedText text(jsc_value_to_string(message));
+    const std::string answer =
+        answer_page_call(shell->own_pages_, shell->context_->permissions, shell->main_frame_source(),
+                         text ? text.get() : "", [shell](std::string_view name, const Json& args) {
+                           return shell->commands_ ? shell->commands_->handle(name, args) : std::nullopt;
+                         });
     GObjectPtr<JSCValue> value(jsc_value_new_string(jsc_value_get_context(message), answer.c_str()));
     webkit_script_message_reply_return_value(reply, value.get());
     return TRUE;
   }
 
-  // The page receives {"ok": result} or {"error": text}; the bridge script settles its promise so.
-  std::string answer_call(JSCValue* message) const {
-    Json answer = Json::object();
-    const OwnedText text(jsc_value_to_string(message));
-    const Json call = Json::parse(text ? text.get() : "", nullptr, false);
-    const std::string name =
-        call.is_object() && call.value("name", Json()).is_string() ? call["name"].get<std::string>() : "";
-    const Json args = call.is_object() && call.contains("args") ? call["args"] : Json::object();
-    std::optional<CommandOutcome> outcome;
-    if (commands_ && is_permitted(name)) outcome = commands_->handle(name, args);
-    if (!outcome)
-      answer["error"] = "Unknown command: " + name;
-    else
-      answer[outcome->ok ? "ok" : "error"] = outcome->value;
-    return to_json_text(answer);
-  }
-
-  bool is_permitted(const std::string& name) const {
-    for (const std::string& command : context_->permissions.commands)
-      if (command == name) return true;
-    return false;
-  }
-
   static void on_window_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self) {
-    GtkWindow* window = static_cast<GtkShell*>(self)->window_;
+    const auto* shell = static_cast<GtkShell*>(self);
     GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
     GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (!window || !pointer) return;
+    if (!shell->window_ || !pointer || !shell->own_pages_.trusts(shell->main_frame_source())) return;
     gint x = 0, y = 0;
     gdk_device_get_position(pointer, nullptr, &x, &y);
-    gtk_window_begin_move_drag(window, 1, x, y, gtk_get_current_event_time());
+    gtk_window_begin_move_drag(shell->window_, 1, x, y, gtk_get_current_event_time());
   }
 
   static void keep_zoom(WebKitWebView* view, GParamSpec*, gpointer) {
     if (std::fabs(webkit_web_view_get_zoom_level(view) - 1.0) > 1e-9) webkit_web_view_set_zoom_level(view, 1.0);
   }
 
-  // The interface records from the microphone and lists audio devices; nothing else is granted.
-  static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
-    if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) || WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) {
-      webkit_permission_request_allow(request);
-      return TRUE;
+  static PermissionRequest describe(WebKitPermissionRequest* request) {
+    using Kind = PermissionRequest::Kind;
+    if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+      auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+      return {.kind = Kind::media_capture,
+              .audio = webkit_user_media_permission_is_for_audio_device(media) != FALSE,
+              .video = webkit_user_media_permission_is_for_video_device(media) != FALSE,
+              .display = webkit_user_media_permission_is_for_display_device(media) != FALSE};
     }
-    return FALSE;
+    if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) return {.kind = Kind::device_listing};
+    if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) return {.kind = Kind::clipboard_read};
+    return {.kind = Kind::other};
   }
 
-  // The window only ever shows the embedded interface; mail and web links open in the
-  // user's own programs instead.
+  static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer self) {
+    const auto* shell = static_cast<GtkShell*>(self);
+    if (grant_permission(shell->own_pages_, shell->main_frame_source(), describe(request)))
+      webkit_permission_request_allow(request);
+    else
+      webkit_permission_request_deny(request);
+    return TRUE;
+  }
+
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
@@ -287,13 +300,16 @@ private:
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const OwnedText scheme(g_uri_parse_scheme(uri));
-    const std::string_view scheme_name = scheme ? scheme.get() : "";
-    const bool own_page = scheme_name == kScheme || scheme_name == "about" ||
-                          (!kDevServer.empty() && std::string_view(uri).starts_with(kDevServer));
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && own_page) return FALSE;
-    if (scheme_name == "mailto" || scheme_name == "http" || scheme_name == "https")
-      gtk_show_uri_on_window(static_cast<GtkShell*>(self)->window_, uri, GDK_CURRENT_TIME, nullptr);
+    const NavigationKind kind =
+        type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ? NavigationKind::in_view : NavigationKind::new_window;
+    const auto* shell = static_cast<GtkShell*>(self);
+    switch (decide_navigation(shell->own_pages_, kind, uri ? uri : "")) {
+      case NavigationVerdict::load: return FALSE;
+      case NavigationVerdict::open_outside:
+        gtk_show_uri_on_window(shell->window_, uri, GDK_CURRENT_TIME, nullptr);
+        break;
+      case NavigationVerdict::refuse: break;
+    }
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
@@ -301,7 +317,9 @@ private:
   std::shared_ptr<GtkEventSink> events_ = std::make_shared<GtkEventSink>();
   std::unique_ptr<CommandHandler> commands_;
   const AppContext* context_ = nullptr;
+  const OwnPages own_pages_{kDevServer};
   GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
   GObjectPtr<WebKitWebContext> web_context_;
 };
 

@@ -1,0 +1,104 @@
+#include "page_calls.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kesto {
+namespace {
+
+constexpr char kAppPage[] = "kesto://localhost/index.html";
+constexpr char kRefused[] = R"({"error":"Not answered outside the app's own page"})";
+
+const PagePermissions kPermissions{"main", {"setup_state", "run_setup", "unhandled"}};
+
+// Answers as the command handler would, and records what reached it.
+struct FakeCommands {
+  std::vector<std::pair<std::string, Json>> calls;
+
+  CommandDispatch dispatch() {
+    return [this](std::string_view name, const Json& args) -> std::optional<CommandOutcome> {
+      calls.emplace_back(std::string(name), args);
+      if (name == "setup_state" || name == "unlisted") return CommandOutcome::success(Json("installed"));
+      if (name == "run_setup")
+        return args.value("fail", false) ? CommandOutcome::failure("Setup script missing")
+                                         : CommandOutcome::success(nullptr);
+      return std::nullopt;
+    };
+  }
+};
+
+struct CallCase {
+  const char* name;
+  const char* uri;
+  bool main_frame;
+  const char* call;
+  const char* answer;
+  const char* dispatched;  // the command that reached the handler, if any
+  const char* args = "{}";
+  friend void PrintTo(const CallCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PageCall : public ::testing::TestWithParam<CallCase> {};
+
+TEST_P(PageCall, IsAnsweredOnlyForTheAppPageAndItsCommands) {
+  const CallCase& c = GetParam();
+  FakeCommands commands;
+  const std::string answer =
+      answer_page_call(OwnPages(), kPermissions, {c.uri, c.main_frame}, c.call, commands.dispatch());
+  EXPECT_EQ(Json::parse(answer), Json::parse(c.answer));
+  if (!c.dispatched) {
+    EXPECT_TRUE(commands.calls.empty());
+    return;
+  }
+  ASSERT_EQ(commands.calls.size(), 1u);
+  EXPECT_EQ(commands.calls[0].first, c.dispatched);
+  EXPECT_EQ(commands.calls[0].second, Json::parse(c.args));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, PageCall,
+    ::testing::Values(
+        CallCase{"result", kAppPage, true, R"({"name":"setup_state","args":{}})", R"({"ok":"installed"})",
+                 "setup_state"},
+        CallCase{"without_arguments", kAppPage, true, R"({"name":"setup_state"})", R"({"ok":"installed"})",
+                 "setup_state"},
+        CallCase{"null_result", kAppPage, true, R"({"name":"run_setup","args":{}})", R"({"ok":null})", "run_setup"},
+        CallCase{"error_text", kAppPage, true, R"({"name":"run_setup","args":{"fail":true},"id":7})",
+                 R"({"error":"Setup script missing"})", "run_setup", R"({"fail":true})"},
+        CallCase{"not_permitted", kAppPage, true, R"({"name":"unlisted"})", R"({"error":"Unknown command: unlisted"})",
+                 nullptr},
+        CallCase{"permitted_but_unhandled", kAppPage, true, R"({"name":"unhandled"})",
+                 R"({"error":"Unknown command: unhandled"})", "unhandled"},
+        CallCase{"name_in_other_case", kAppPage, true, R"({"name":"Setup_state"})",
+                 R"({"error":"Unknown command: Setup_state"})", nullptr},
+        CallCase{"name_not_text", kAppPage, true, R"({"name":1})", R"({"error":"Unknown command: "})", nullptr},
+        CallCase{"not_an_object", kAppPage, true, R"(["setup_state"])", R"({"error":"Unknown command: "})", nullptr},
+        CallCase{"not_json", kAppPage, true, R"({"name":"setup_state")", R"({"error":"Unknown command: "})", nullptr},
+        CallCase{"empty", kAppPage, true, "", R"({"error":"Unknown command: "})", nullptr},
+        CallCase{"app_page_subframe", kAppPage, false, R"({"name":"setup_state"})", kRefused, nullptr},
+        CallCase{"web_page", "https://example.com/", true, R"({"name":"setup_state"})", kRefused, nullptr},
+        CallCase{"dev_server_in_release", "http://127.0.0.1:1420/", true, R"({"name":"setup_state"})", kRefused,
+                 nullptr},
+        CallCase{"blank_page", "about:blank", true, R"({"name":"run_setup"})", kRefused, nullptr}),
+    [](const ::testing::TestParamInfo<CallCase>& case_info) { return case_info.param.name; });
+
+TEST(PageCalls, AreAnsweredForTheDevServerInADevelopmentBuild) {
+  FakeCommands commands;
+  const OwnPages development("http://127.0.0.1:1420/");
+  const std::string answer = answer_page_call(development, kPermissions, {"http://127.0.0.1:1420/", true},
+                                              R"({"name":"setup_state"})", commands.dispatch());
+  EXPECT_EQ(Json::parse(answer), Json::parse(R"({"ok":"installed"})"));
+}
+
+TEST(PageCalls, ReplaceTextThatIsNotUtf8InTheAnswer) {
+  const std::string answer =
+      answer_page_call(OwnPages(), kPermissions, {kAppPage, true}, R"({"name":"setup_state"})",
+                       [](std::string_view, const Json&) { return CommandOutcome::failure("bad \xFF byte"); });
+  EXPECT_EQ(Json::parse(answer), Json::parse(R"({"error":"bad \ufffd byte"})"));
+}
+
+}  // namespace
+}  // namespace kesto
