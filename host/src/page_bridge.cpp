@@ -26,13 +26,24 @@ std::string_view page_channel_script() {
       (error) => answer(id, JSON.stringify({ error: String(error) })));
   });
 
-  // A press on a drag region moves the window only once the pointer travels, so that a plain
-  // click on the same surface still reaches the page. A region covers what lies inside it (the
-  // world's canvas fills the marked main screen), except controls, where a drag selects text.
+  // A press on the empty surface of a drag region moves the window only once the pointer
+  // travels, so that a plain click there still reaches the page. A control, text or anything
+  // selectable between the pressed element and its region keeps the press for the page, where a
+  // drag selects text.
   const dragThreshold = 4;
-  const controls = 'input, textarea, select, button, a, [contenteditable]';
-  const startsDrag = (target) => target instanceof Element
-    && target.closest('[data-kesto-drag-region]') !== null && target.closest(controls) === null;
+  const controls = 'input, textarea, select, button, a, label, [contenteditable], [role="button"]';
+  const holdsText = (element) =>
+    [...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.data.trim() !== '');
+  const selectable = (element) => getComputedStyle(element).getPropertyValue('-webkit-user-select') !== 'none';
+  const startsDrag = (target) => {
+    if (!(target instanceof Element)) return false;
+    const region = target.closest('[data-kesto-drag-region]');
+    for (let element = target; region !== null; element = element.parentElement) {
+      if (element.matches(controls) || holdsText(element) || selectable(element)) return false;
+      if (element === region) return true;
+    }
+    return false;
+  };
   let pressed = null;
   window.addEventListener('mousedown', (e) => {
     pressed = e.button === 0 && startsDrag(e.target) ? { x: e.screenX, y: e.screenY } : null;

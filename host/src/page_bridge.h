@@ -13,7 +13,7 @@ inline constexpr char kInvokeChannel[] = "kestoInvoke";
 inline constexpr char kWindowChannel[] = "kestoWindow";
 
 // Run in the host world before the page's scripts: carries the page's calls to the host and
-// their answers back, and moves the window on a drag from an element marked
+// their answers back, and moves the window on a drag from the empty surface of an element marked
 // data-kesto-drag-region.
 std::string_view page_channel_script();
 

@@ -1,5 +1,7 @@
-// Runs inside the page of the test flavour: drives the setup screen as a user would and prints
-// "ok NAME" / "not-ok NAME DETAIL" lines for the test script, "snap NAME" when a screenshot is due.
+// Runs inside the page of the test flavour: drives the setup screen, and on the next start the
+// main screen, as a user would and prints "ok NAME" / "not-ok NAME DETAIL" lines for the test
+// script, "snap NAME" when a screenshot is due and "click"/"drag" with screen points for real
+// pointer input. The test script defines window.kestoProbeStandin ({url, key}) before it.
 (async () => {
   const say = (text) => window.webkit.messageHandlers.kestoProbe.postMessage(String(text));
   const check = (name, pass, detail = '') => say(pass ? `ok ${name}` : `not-ok ${name} ${detail}`);
@@ -12,28 +14,136 @@
     for (const end = Date.now() + ms; Date.now() < end; await sleep(50)) if (predicate()) return true;
     return false;
   };
-  // A marked surface: a click on it stays a click; pressing and moving moves the window. The press
-  // lands on a child that covers the region, as the world's canvas covers the main screen.
-  const checkDragRegion = async () => {
-    const region = document.createElement('div');
-    region.setAttribute('data-kesto-drag-region', '');
-    region.style.cssText = 'position:fixed;left:300px;top:200px;width:240px;height:160px;z-index:99999;background:#1d3b4a';
-    const cover = document.createElement('canvas');
-    cover.style.cssText = 'display:block;width:100%;height:100%';
-    region.append(cover);
-    document.body.append(region);
+  const screenPoint = (clientX, clientY) => [
+    Math.round(window.screenX + clientX),
+    Math.round(window.screenY + (window.outerHeight - window.innerHeight) + clientY),
+  ];
+  const windowAt = () => `${window.screenX},${window.screenY}`;
+  // Asks for a press at one client point, moved to another, and released; resolves when the page
+  // saw the release (a window move keeps it from the page, so that wait ends by time).
+  const dragAcross = async ([x1, y1], [x2, y2]) => {
+    const released = new Promise((resolve) => window.addEventListener('mouseup', resolve, { once: true }));
+    say(`drag ${screenPoint(x1, y1).join(' ')} ${screenPoint(x2, y2).join(' ')}`);
+    await Promise.race([released, sleep(5000)]);
+    await sleep(600);
+  };
+  // The first client point of the candidates whose topmost element passes `test`.
+  const findPoint = (candidates, test) => candidates.find(([x, y]) => test(document.elementFromPoint(x, y)));
+
+  // The host's channels are out of the page's reach but through kestoHost, and out of any inner
+  // frame's; a frame of another origin does not load; script copies on a click but never reads.
+  const checkPageLimits = async () => {
+    const channels = (w) => w.webkit?.messageHandlers?.kestoInvoke ?? w.webkit?.messageHandlers?.kestoWindow;
+    check('channels-hidden-from-page', channels(window) === undefined);
+    const inner = document.createElement('iframe');
+    inner.srcdoc = '<p>inner</p>';
+    const foreign = document.createElement('iframe');
+    foreign.src = 'data:text/html,<p>foreign</p>';
+    document.body.append(inner, foreign);
+    await waitFor(() => inner.contentDocument?.body?.textContent === 'inner', 5000);
+    check('channels-hidden-from-frames', inner.contentWindow.kestoHost === undefined && channels(inner.contentWindow) === undefined);
+    await sleep(500);
+    let foreignAddress;
+    try { foreignAddress = foreign.contentWindow.location.href; } catch (error) { foreignAddress = String(error); }
+    check('foreign-frame-refused', foreignAddress === 'about:blank', foreignAddress);
+    inner.remove();
+    foreign.remove();
+
+    const button = document.createElement('button');
+    button.style.cssText = 'position:fixed;left:300px;top:200px;width:160px;height:60px;z-index:99999';
+    let written = null;
+    button.addEventListener('click', () => {
+      navigator.clipboard.writeText('kesto probe').then(() => { written = 'ok'; }, (error) => { written = String(error); });
+    });
+    document.body.append(button);
+    await frame();
+    await frame();
+    say(`click ${screenPoint(380, 230).join(' ')}`);
+    check('clipboard-write-on-click', await waitFor(() => written !== null, 10000) && written === 'ok', String(written));
+    button.remove();
+    let read;
+    try { read = `read ${JSON.stringify(await navigator.clipboard.readText())}`; } catch (error) { read = 'refused'; }
+    check('clipboard-read-refused', read === 'refused' && document.execCommand('paste') === false, read);
+  };
+
+  // The world's surface: a click on it stays a click; pressing and moving moves the window.
+  const checkWorldDrag = async () => {
+    const onWorld = (element) => element instanceof HTMLCanvasElement && element.closest('[data-kesto-drag-region]') !== null;
+    const point = findPoint([[innerWidth - 60, innerHeight - 130], [innerWidth - 60, 140], [innerWidth * 0.25, innerHeight * 0.3]], onWorld);
+    check('world-surface-found', Boolean(point), String(document.elementFromPoint(innerWidth - 60, innerHeight - 130)?.className));
+    if (!point) return;
+    const canvas = document.elementFromPoint(...point);
     let clicks = 0;
-    region.addEventListener('click', () => { clicks += 1; });
-    await frame();
-    await frame();
-    const x = Math.round(window.screenX + 420), y = Math.round(window.screenY + (window.outerHeight - window.innerHeight) + 280);
-    say(`click ${x} ${y}`);
+    const count = () => { clicks += 1; };
+    canvas.addEventListener('click', count);
+    say(`click ${screenPoint(...point).join(' ')}`);
     check('click-reaches-page', await waitFor(() => clicks === 1, 10000), `clicks=${clicks}`);
-    const before = [window.screenX, window.screenY];
-    say(`drag ${x} ${y}`);
-    check('drag-moves-window', await waitFor(() => window.screenX !== before[0] || window.screenY !== before[1], 10000),
-      `${before} -> ${window.screenX},${window.screenY}`);
+    const before = windowAt();
+    say(`drag ${screenPoint(...point).join(' ')}`);
+    check('drag-moves-window', await waitFor(() => windowAt() !== before, 10000), `${before} -> ${windowAt()}`);
     check('drag-is-no-click', clicks === 1, `clicks=${clicks}`);
+    canvas.removeEventListener('click', count);
+  };
+
+  // Dragging across an assistant reply selects its text and leaves the window where it is.
+  const checkReplyDrag = async () => {
+    check('connected', await waitFor(() => text().includes('● CORE')), text().slice(0, 160));
+    document.querySelector('.command-bar')?.click();
+    check('chat-open', await waitFor(() => document.querySelector('.chat-input:not(:disabled)') !== null));
+    const input = document.querySelector('.chat-input');
+    input.value = 'How are we doing?';
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+    await frame();
+    document.querySelector('.chat-send')?.click();
+    const replyText = () => {
+      const bubble = [...document.querySelectorAll('.bubble.assistant')].pop();
+      return bubble ? [...bubble.childNodes].filter((node) => node.nodeType === Node.TEXT_NODE).pop() : undefined;
+    };
+    let last = '';
+    let since = Date.now();
+    const settled = () => {
+      const now = replyText()?.data ?? '';
+      if (now !== last) [last, since] = [now, Date.now()];
+      return now.length > 40 && Date.now() - since > 600;
+    };
+    check('reply-shown', await waitFor(settled), text().slice(0, 200));
+    await snap('reply');
+    const reply = replyText();
+    if (!reply) return;
+    const range = document.createRange();
+    range.selectNodeContents(reply);
+    const line = range.getClientRects()[0];
+    const y = line.top + line.height / 2;
+    const before = windowAt();
+    window.getSelection().removeAllRanges();
+    await dragAcross([line.left + 2, y], [line.right - 2, y]);
+    // The selection follows the pointer to the end of the line, not only until a window move began.
+    const selection = window.getSelection();
+    const selected = selection.toString().trim();
+    const width = selection.rangeCount ? selection.getRangeAt(0).getBoundingClientRect().width : 0;
+    check('reply-drag-selects-text', reply.data.includes(selected) && width >= 0.9 * (line.width - 4),
+      `${JSON.stringify(selected)} ${Math.round(width)} of ${Math.round(line.width)} px`);
+    check('reply-drag-keeps-window', windowAt() === before, `${before} -> ${windowAt()}`);
+    await snap('reply-selected');
+    window.getSelection().removeAllRanges();
+    document.querySelector('.chat-backdrop')?.click();
+  };
+
+  // A press and drag on an open panel's empty surface stays with the page.
+  const checkPanelDrag = async () => {
+    document.querySelector('.rail [aria-label="Settings"]')?.click();
+    check('panel-open', await waitFor(() => document.querySelector('.settings-page') !== null));
+    await frame();
+    const nav = document.querySelector('.settings-nav')?.getBoundingClientRect();
+    const empty = (element) => element?.closest('.settings-page') && !element.closest('button')
+      && ![...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.data.trim());
+    const point = nav && findPoint([[nav.left + nav.width / 2, nav.bottom - 90], [nav.left + 8, nav.top + 40]], empty);
+    check('panel-surface-found', Boolean(point), JSON.stringify(nav));
+    if (!point) return;
+    const before = windowAt();
+    await dragAcross(point, [point[0] + 72, point[1] + 48]);
+    check('panel-drag-keeps-window', windowAt() === before, `${before} -> ${windowAt()}`);
+    document.querySelector('.rail [aria-label="Settings"]')?.click();
   };
 
   try {
@@ -45,7 +155,10 @@
       check('main-screen-at-once', await waitFor(() => !text().includes('One-time setup') && !text().includes('Looking around'), 5000), text().slice(0, 120));
       await snap('main-screen');
       await sleep(1500);
-      await checkDragRegion();
+      await checkPageLimits();
+      await checkReplyDrag();
+      await checkPanelDrag();
+      await checkWorldDrag();
       say('quit');
       return;
     }
@@ -76,6 +189,9 @@
     stopProgress();
     stopDone();
     localStorage.setItem('kesto.probe', 'installed-before');
+    // The next start shows the main screen connected to the stand-in the test script started.
+    const { url, key } = window.kestoProbeStandin;
+    localStorage.setItem('kesto.settings.v1', JSON.stringify({ bridgeUrl: url, apiKey: key, wakeWord: false, voiceReplies: false }));
     await snap('setup-done');
     await sleep(800);
   } catch (error) {

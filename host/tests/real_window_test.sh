@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The built window under Xvfb with a temporary home folder: the embedded page loads, the setup
 # screen asks the host, the bundled setup script runs and its progress reaches the page, and on
-# the next start (now installed, local storage kept) the main screen shows at once. The release
-# executable is started too, to see it opens the same window. Screenshots land in SHOTS.
+# the next start (now installed, local storage kept) the main screen shows at once, talks to the
+# stand-in services, keeps the host's limits and moves the window only by its drag regions. The
+# release executable is started too, to see it opens the same window. Screenshots land in SHOTS.
 # Usage: real_window_test.sh PROBE_EXECUTABLE RELEASE_EXECUTABLE SHOTS
 set -euo pipefail
 probe=$1 release=$2 shots=$3
@@ -13,15 +14,30 @@ if [ -z "${KESTO_INSIDE_XVFB:-}" ]; then
 fi
 
 mkdir -p "$shots"
-home=$(mktemp -d) fresh=$(mktemp -d) pid=""
-# Whatever ends the script also ends the release window it started.
+home=$(mktemp -d) fresh=$(mktemp -d) work=$(mktemp -d) pid="" standin=""
+# Whatever ends the script also ends the release window and the stand-in it started.
 cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  rm -rf "$home" "$fresh"
+  for child in $pid $standin; do kill "$child" 2>/dev/null || true; wait "$child" 2>/dev/null || true; done
+  rm -rf "$home" "$fresh" "$work"
 }
 trap cleanup EXIT
 unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME
-export HOME=$home KESTO_PROBE_SCRIPT="$here/real_window_probe.js"
+
+# The stand-in services on a free port; the probe learns their address from a line put before it.
+repo=$(cd "$here/../.." && pwd)
+KESTO_STANDIN_PORT=0 KESTO_STANDIN_KEY=real-window KESTO_STANDIN_DELTA_MS=5 \
+  "$repo/node_modules/.bin/tsx" "$repo/standin/main.ts" >"$work/standin.log" 2>&1 &
+standin=$!
+url=""
+for _ in $(seq 150); do
+  url=$(sed -n 's/^Stand-in Bridge at \(http[^ ]*\).*/\1/p' "$work/standin.log")
+  [ -n "$url" ] && break
+  sleep 0.1
+done
+[ -n "$url" ] || { echo "FAIL the stand-in did not start"; cat "$work/standin.log"; exit 1; }
+printf 'window.kestoProbeStandin = {"url": "%s", "key": "real-window"};\n' "$url" >"$work/probe.js"
+cat "$here/real_window_probe.js" >>"$work/probe.js"
+export HOME=$home KESTO_PROBE_SCRIPT="$work/probe.js"
 
 failures=0
 # Runs the test flavour once, acting on its "probe" lines, and checks that every name in
@@ -36,9 +52,13 @@ run_probe() {
       "probe snap "*) sleep 0.5; import -window root "$shots/${line#probe snap }.png" ;;
       "probe click "*) read -r x y <<<"${line#probe click }"; xdotool mousemove "$x" "$y" click 1 ;;
       "probe drag "*)
-        read -r x y <<<"${line#probe drag }"
+        read -r x y to_x to_y <<<"${line#probe drag }"
+        to_x=${to_x:-$((x + 72))} to_y=${to_y:-$((y + 48))}
         xdotool mousemove "$x" "$y" mousedown 1
-        for step in 1 2 3 4 5 6; do xdotool mousemove "$((x + 12 * step))" "$((y + 8 * step))"; sleep 0.05; done
+        for step in 1 2 3 4 5 6; do
+          xdotool mousemove "$((x + (to_x - x) * step / 6))" "$((y + (to_y - y) * step / 6))"
+          sleep 0.05
+        done
         xdotool mouseup 1 ;;
       "probe not-ok "*) echo "FAIL [$label] ${line#probe not-ok }"; failures=$((failures + 1)) ;;
     esac
@@ -53,8 +73,10 @@ run_probe() {
 
 run_probe first-start host-object state-missing unknown-command-rejected setup-screen-ready install-button \
   setup-done-event progress-events done-payload screen-shows-done screen-shows-percent state-after
-run_probe second-start host-object state-installed main-screen-at-once click-reaches-page drag-moves-window \
-  drag-is-no-click
+run_probe second-start host-object state-installed main-screen-at-once channels-hidden-from-page \
+  channels-hidden-from-frames foreign-frame-refused clipboard-write-on-click clipboard-read-refused connected \
+  chat-open reply-shown reply-drag-selects-text reply-drag-keeps-window panel-open panel-surface-found \
+  panel-drag-keeps-window world-surface-found click-reaches-page drag-moves-window drag-is-no-click
 
 # The release build reads nothing of the above; it must open its window and paint the page
 # (many colours in the middle of the screen rather than an empty frame).

@@ -151,8 +151,10 @@ export function MainScreen() {
   const placeholder = screen.openPanel ? PLACEHOLDER_TITLES[screen.openPanel] : undefined;
 
   return (
-    <div class="main-screen" data-kesto-drag-region>
-      <div class="world-layer">
+    <div class="main-screen">
+      {/* The window moves by the world and the empty chrome (rail, voice bar, pill row); a press on
+          panels, sheets, dialogs, windows or text stays with the page. */}
+      <div class="world-layer" data-kesto-drag-region>
         <World
           kestoState={chat.kestoState}
           team={team}

@@ -25,7 +25,7 @@ export interface RailProps {
 
 export function Rail({ openPanel, worldBare, awaiting, onWorld, onPanel, onSettings }: RailProps) {
   return (
-    <nav class="rail">
+    <nav class="rail" data-kesto-drag-region>
       <div class="rail-logo">K</div>
       <button class={`rail-btn${worldBare ? ' on' : ''}`} title="World" aria-label="World" onClick={onWorld}>
         <Icon name="world" />

@@ -13,7 +13,7 @@ export interface StatusPillsProps {
 export function StatusPills(props: StatusPillsProps) {
   const { company, showWake, assistantName, wakeStatus, detailed, connected, onToggleView } = props;
   return (
-    <div class="status-pills">
+    <div class="status-pills" data-kesto-drag-region>
       {company && (
         <span class="pill company-pill" title={company}>
           {company.toUpperCase()}

@@ -15,7 +15,7 @@ export interface VoiceBarProps {
 
 export function VoiceBar({ assistantName, kestoState, connected, recording, keyHint, onHoldStart, onHoldEnd }: VoiceBarProps) {
   return (
-    <div class="voice-bar">
+    <div class="voice-bar" data-kesto-drag-region>
       <span class="voice-name">{assistantName.toUpperCase()}</span>
       <OrbWave state={kestoState} />
       <button
