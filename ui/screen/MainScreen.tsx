@@ -4,11 +4,14 @@
 // Panels plug in by open panel id (`view.snapshot().openPanel`): "team" is the team overlay here,
 // "settings" the settings page; the other rail panels show placeholders until they are built.
 // The connection sheet and onboarding follow `connectionSheetOpen` and `onboardingStep`.
+// Every layer (the world, the chrome, the chat layer, each panel and sheet) sits in its own error
+// boundary: a view that throws gives way to a quiet line in its place, the rest keeps working.
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { useSyncExternalStore } from 'preact/compat';
 import { awaitingCount, commandBarLine, subtitleText } from '../conversation/derived';
 import type { ApprovalChoice } from '../conversation/types';
 import { DialogHost, dialogService } from '../foundation/dialogs';
+import { ErrorBoundary } from '../foundation/ErrorBoundary';
 import { formatTime } from '../foundation/time';
 import type { ChatHandOver } from '../panels/chatHandOver';
 import { FirstRunLayer } from '../panels/FirstRunLayer';
@@ -154,39 +157,45 @@ export function MainScreen() {
     <div class="main-screen">
       {/* The window moves by the world and the empty chrome (rail, voice bar, pill row); a press on
           panels, sheets, dialogs, windows or text stays with the page. */}
-      <div class="world-layer" data-kesto-drag-region>
-        <World
-          kestoState={chat.kestoState}
-          team={team}
-          active={chat.activeSpecialists}
-          openSpecialist={screen.openSpecialist ?? undefined}
-          detailed={screen.detailed}
-          onFocus={(id) => view.focus(id ?? null)}
-        />
-      </div>
+      <ErrorBoundary label="World" layer={0} retryOn={chat}>
+        <div class="world-layer" data-kesto-drag-region>
+          <World
+            kestoState={chat.kestoState}
+            team={team}
+            active={chat.activeSpecialists}
+            openSpecialist={screen.openSpecialist ?? undefined}
+            detailed={screen.detailed}
+            onFocus={(id) => view.focus(id ?? null)}
+          />
+        </div>
+      </ErrorBoundary>
       <div class="veil" />
-      {subtitle && <Subtitle text={subtitle} />}
-      {screen.detailed && bare && !subtitle && <Hint />}
-      {screen.talkMode && <TalkHint recording={chat.recording} />}
-      {screen.detailed && <KpiStrip cells={kpiCells(chat.bridgeState, awaiting)} onCell={onKpi} />}
-      {chat.pendingApproval && bare && (
-        <ApprovalBanner approval={chat.pendingApproval} answering={chat.answeringApproval} onAnswer={answerApproval} />
-      )}
+      <ErrorBoundary label="Overlay" layer={30} retryOn={chat}>
+        {subtitle && <Subtitle text={subtitle} />}
+        {screen.detailed && bare && !subtitle && <Hint />}
+        {screen.talkMode && <TalkHint recording={chat.recording} />}
+        {screen.detailed && <KpiStrip cells={kpiCells(chat.bridgeState, awaiting)} onCell={onKpi} />}
+        {chat.pendingApproval && bare && (
+          <ApprovalBanner approval={chat.pendingApproval} answering={chat.answeringApproval} onAnswer={answerApproval} />
+        )}
+      </ErrorBoundary>
       {screen.openPanel === 'team' && (
-        <TeamOverlay
-          team={team}
-          automations={chat.automations}
-          activeSpecialists={chat.activeSpecialists}
-          assistantName={settings.assistantName}
-          zoom={screen.teamZoom}
-          formatTime={formatTime}
-          onClose={() => view.setOpenPanel(null)}
-          onCloseAll={view.closeAll}
-          onOpenSpecialist={(id) => view.focus(id)}
-          onRemove={(specialist) => void teamStore.remove(specialist.id, specialist.name, app.lifetime)}
-          onCreate={() => chatHandOver.prepare('Create a new specialist that ')}
-          onZoom={view.zoomTeam}
-        />
+        <ErrorBoundary label="Team" layer={34} retryOn={chat}>
+          <TeamOverlay
+            team={team}
+            automations={chat.automations}
+            activeSpecialists={chat.activeSpecialists}
+            assistantName={settings.assistantName}
+            zoom={screen.teamZoom}
+            formatTime={formatTime}
+            onClose={() => view.setOpenPanel(null)}
+            onCloseAll={view.closeAll}
+            onOpenSpecialist={(id) => view.focus(id)}
+            onRemove={(specialist) => void teamStore.remove(specialist.id, specialist.name, app.lifetime)}
+            onCreate={() => chatHandOver.prepare('Create a new specialist that ')}
+            onZoom={view.zoomTeam}
+          />
+        </ErrorBoundary>
       )}
       {placeholder && (
         <section class="panel-placeholder" aria-label={placeholder}>
@@ -194,109 +203,129 @@ export function MainScreen() {
         </section>
       )}
       {screen.openPanel === 'sources' && (
-        <SourcesPanel
-          sources={app.sources}
-          connected={chat.bridgeState?.sources ?? []}
-          apiKey={settings.apiKey}
-          assistantName={settings.assistantName}
-          statusLine={app.panels.statusLine}
-          openAddSource={() => view.setAddSourceOpen(true)}
-          openTelegram={() => view.openInbox('telegram')}
-          onClose={() => view.setOpenPanel(null)}
-        />
+        <ErrorBoundary label="Sources" layer={35} retryOn={chat}>
+          <SourcesPanel
+            sources={app.sources}
+            connected={chat.bridgeState?.sources ?? []}
+            apiKey={settings.apiKey}
+            assistantName={settings.assistantName}
+            statusLine={app.panels.statusLine}
+            openAddSource={() => view.setAddSourceOpen(true)}
+            openTelegram={() => view.openInbox('telegram')}
+            onClose={() => view.setOpenPanel(null)}
+          />
+        </ErrorBoundary>
       )}
       {screen.openPanel === 'knowledge' && (
-        <KnowledgePanel
-          knowledge={app.knowledge}
-          apiKey={settings.apiKey}
-          assistantName={settings.assistantName}
-          statusLine={app.panels.statusLine}
-          chat={chatHandOver}
-          onClose={() => view.setOpenPanel(null)}
-        />
+        <ErrorBoundary label="Knowledge" layer={35} retryOn={chat}>
+          <KnowledgePanel
+            knowledge={app.knowledge}
+            apiKey={settings.apiKey}
+            assistantName={settings.assistantName}
+            statusLine={app.panels.statusLine}
+            chat={chatHandOver}
+            onClose={() => view.setOpenPanel(null)}
+          />
+        </ErrorBoundary>
       )}
       {screen.openPanel === 'inbox' && (
-        <InboxPanel
-          bridgeState={chat.bridgeState}
-          pendingApproval={chat.pendingApproval}
-          answeringApproval={chat.answeringApproval}
-          awaiting={awaiting}
-          assistantName={settings.assistantName}
-          channel={screen.inboxChannel}
-          onChannel={view.setInboxChannel}
-          chat={chatHandOver}
-          answerApproval={answerApproval}
-          openSources={() => view.setOpenPanel('sources')}
-          onClose={() => view.setOpenPanel(null)}
-        />
+        <ErrorBoundary label="Inbox" layer={35} retryOn={chat}>
+          <InboxPanel
+            bridgeState={chat.bridgeState}
+            pendingApproval={chat.pendingApproval}
+            answeringApproval={chat.answeringApproval}
+            awaiting={awaiting}
+            assistantName={settings.assistantName}
+            channel={screen.inboxChannel}
+            onChannel={view.setInboxChannel}
+            chat={chatHandOver}
+            answerApproval={answerApproval}
+            openSources={() => view.setOpenPanel('sources')}
+            onClose={() => view.setOpenPanel(null)}
+          />
+        </ErrorBoundary>
       )}
       {screen.openPanel === 'settings' && (
-        <SettingsPanel
-          conversation={conversation}
-          panels={app.panels}
-          openChatKey={keyHint('openChat', platform)}
-          onClose={() => view.setOpenPanel(null)}
-        />
+        <ErrorBoundary label="Settings" layer={35} retryOn={chat}>
+          <SettingsPanel
+            conversation={conversation}
+            panels={app.panels}
+            openChatKey={keyHint('openChat', platform)}
+            onClose={() => view.setOpenPanel(null)}
+          />
+        </ErrorBoundary>
       )}
       {screen.chatOpen && (
-        <ChatLayer
-          history={chat.history}
-          liveReply={chat.liveReply}
-          assistantName={settings.assistantName}
-          connected={connected}
-          chatInput={chat.chatInput}
-          approval={chat.pendingApproval}
-          answeringApproval={chat.answeringApproval}
-          onAnswer={answerApproval}
-          focusRequest={chatFocus.request}
-          onInput={conversation.setChatInput}
-          onSend={() => void conversation.sendMessage()}
-          onClose={view.closeChat}
-        />
+        <ErrorBoundary label="Chat" layer={40} retryOn={chat}>
+          <ChatLayer
+            history={chat.history}
+            liveReply={chat.liveReply}
+            assistantName={settings.assistantName}
+            connected={connected}
+            chatInput={chat.chatInput}
+            approval={chat.pendingApproval}
+            answeringApproval={chat.answeringApproval}
+            onAnswer={answerApproval}
+            focusRequest={chatFocus.request}
+            onInput={conversation.setChatInput}
+            onSend={() => void conversation.sendMessage()}
+            onClose={view.closeChat}
+          />
+        </ErrorBoundary>
       )}
-      <FirstRunLayer
-        conversation={conversation}
-        sheets={screen}
-        panels={app.panels}
-        openSources={() => {
-          view.setOpenPanel('sources');
-          view.setAddSourceOpen(true);
-        }}
-      />
-      {screen.addSourceOpen && <AddSourceForm sources={app.sources} onClose={() => view.setAddSourceOpen(false)} />}
-      <CommandBar
-        connected={connected}
-        line={commandBarLine(chat, settings.assistantName)}
-        keyHint={keyHint('openChat', platform)}
-        onOpen={openChat}
-      />
-      <StatusPills
-        company={chat.appConfig?.company ?? ''}
-        showWake={settings.wakeWord && connected}
-        assistantName={settings.assistantName}
-        wakeStatus={wakeStatus}
-        detailed={screen.detailed}
-        connected={connected}
-        onToggleView={view.toggleDetailed}
-      />
-      <VoiceBar
-        assistantName={settings.assistantName}
-        kestoState={chat.kestoState}
-        connected={connected}
-        recording={chat.recording}
-        keyHint={keyHint('toggleTalkMode', platform)}
-        onHoldStart={app.pushToTalk.start}
-        onHoldEnd={app.pushToTalk.stop}
-      />
-      <Rail
-        openPanel={screen.openPanel}
-        worldBare={bare}
-        awaiting={awaiting}
-        onWorld={view.closeAll}
-        onPanel={(id) => (id === 'inbox' && screen.openPanel !== 'inbox' ? openInbox() : view.toggleRailPanel(id))}
-        onSettings={view.toggleSettings}
-      />
-      <DialogHost />
+      <ErrorBoundary label="Welcome" layer={50} retryOn={chat}>
+        <FirstRunLayer
+          conversation={conversation}
+          sheets={screen}
+          panels={app.panels}
+          openSources={() => {
+            view.setOpenPanel('sources');
+            view.setAddSourceOpen(true);
+          }}
+        />
+      </ErrorBoundary>
+      {screen.addSourceOpen && (
+        <ErrorBoundary label="Add source" layer={50} retryOn={chat}>
+          <AddSourceForm sources={app.sources} onClose={() => view.setAddSourceOpen(false)} />
+        </ErrorBoundary>
+      )}
+      <ErrorBoundary label="Controls" layer={200} retryOn={chat}>
+        <CommandBar
+          connected={connected}
+          line={commandBarLine(chat, settings.assistantName)}
+          keyHint={keyHint('openChat', platform)}
+          onOpen={openChat}
+        />
+        <StatusPills
+          company={chat.appConfig?.company ?? ''}
+          showWake={settings.wakeWord && connected}
+          assistantName={settings.assistantName}
+          wakeStatus={wakeStatus}
+          detailed={screen.detailed}
+          connected={connected}
+          onToggleView={view.toggleDetailed}
+        />
+        <VoiceBar
+          assistantName={settings.assistantName}
+          kestoState={chat.kestoState}
+          connected={connected}
+          recording={chat.recording}
+          keyHint={keyHint('toggleTalkMode', platform)}
+          onHoldStart={app.pushToTalk.start}
+          onHoldEnd={app.pushToTalk.stop}
+        />
+        <Rail
+          openPanel={screen.openPanel}
+          worldBare={bare}
+          awaiting={awaiting}
+          onWorld={view.closeAll}
+          onPanel={(id) => (id === 'inbox' && screen.openPanel !== 'inbox' ? openInbox() : view.toggleRailPanel(id))}
+          onSettings={view.toggleSettings}
+        />
+      </ErrorBoundary>
+      <ErrorBoundary label="Dialog" layer={400}>
+        <DialogHost />
+      </ErrorBoundary>
     </div>
   );
 }

@@ -1,0 +1,47 @@
+import { Component, type ComponentChildren } from 'preact';
+import './errorBoundary.css';
+
+interface ErrorBoundaryProps {
+  /** Names the part in its fallback: "{label} could not be shown". */
+  label: string;
+  /** The stacking of the part it stands in for, so the fallback shows in its place. */
+  layer: number;
+  /** A change of this value gives a part that failed another try, e.g. new data from a poll. */
+  retryOn?: unknown;
+  children: ComponentChildren;
+}
+
+interface ErrorBoundaryState {
+  failed: boolean;
+  /** `retryOn` when the part last failed. */
+  failedWith: unknown;
+}
+
+/**
+ * Keeps one view that throws while rendering from blanking the whole screen: the view gives way to
+ * a quiet line in its own place, and everything around it goes on working. Nothing is logged;
+ * the interface logs nothing of its own.
+ */
+export class ErrorBoundary extends Component<ErrorBoundaryProps, ErrorBoundaryState> {
+  state: ErrorBoundaryState = { failed: false, failedWith: undefined };
+
+  static getDerivedStateFromProps(props: ErrorBoundaryProps, state: ErrorBoundaryState): Partial<ErrorBoundaryState> | null {
+    return state.failed && !Object.is(state.failedWith, props.retryOn) ? { failed: false } : null;
+  }
+
+  componentDidCatch(): void {
+    this.setState({ failed: true, failedWith: this.props.retryOn });
+  }
+
+  render() {
+    const { label, layer, children } = this.props;
+    if (this.state.failed) {
+      return (
+        <div class="view-fault" role="status" style={{ zIndex: layer }}>
+          {label} could not be shown
+        </div>
+      );
+    }
+    return <>{children}</>;
+  }
+}
