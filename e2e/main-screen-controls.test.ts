@@ -1,7 +1,7 @@
 // The main screen's keys, voice and views against the stand-in: Cmd+K, Cmd+J, Space with a fake
 // microphone, Escape, the team overlay, the view mode and the wake word.
 import { describe, expect, it } from 'vitest';
-import { chatInput, poll, shoot, TRANSCRIPT, useMainScreen } from './main-screen-page';
+import { chatInput, poll, recordChunks, shoot, TRANSCRIPT, useMainScreen } from './main-screen-page';
 import { PATIENCE_MS } from './page-helpers';
 
 const screen = useMainScreen();
@@ -21,7 +21,7 @@ describe('keyboard and voice', () => {
     await page.keyboard.down('Space');
     await page.getByText('Listening… release space to send').waitFor();
     expect(await page.locator('.mic-btn.recording').count()).toBe(1);
-    await page.waitForTimeout(1800);
+    await recordChunks(page, 4);
     await page.keyboard.up('Space');
     await screen.standin.control.waitForRequest({ method: 'POST', path: '/stt' }, PATIENCE_MS);
     await poll(() => screen.standin.control.runs().map((run) => run.input)).toEqual([TRANSCRIPT]);

@@ -15,6 +15,27 @@ function keepOrStoreSettings({ settings }: { settings: string }) {
   if (!localStorage.getItem('kesto.settings.v1')) localStorage.setItem('kesto.settings.v1', settings);
 }
 
+// Runs in the page before its scripts: counts the recorder's non-empty chunks, so a test can hold
+// a key until something was recorded rather than for a fixed time.
+function countRecordedChunks() {
+  let chunks = 0;
+  const start = MediaRecorder.prototype.start;
+  MediaRecorder.prototype.start = function (this: MediaRecorder, ...args: Parameters<MediaRecorder['start']>) {
+    this.addEventListener('dataavailable', (event) => {
+      if (event.data.size > 0) chunks += 1;
+    });
+    return start.apply(this, args);
+  };
+  Object.assign(window, { recordedChunks: () => chunks });
+}
+
+/** Waits until the page's recorder has delivered `count` more chunks than when called. */
+export async function recordChunks(page: Page, count: number) {
+  const read = () => page.evaluate(() => (window as unknown as { recordedChunks(): number }).recordedChunks());
+  const before = await read();
+  await poll(async () => (await read()) - before).toBeGreaterThanOrEqual(count);
+}
+
 export interface MainScreenFixture {
   standin: Standin;
   open(settings?: Record<string, unknown>): Promise<Page>;
@@ -56,6 +77,7 @@ export function useMainScreen(): MainScreenFixture {
     const { url, key } = fixture.standin;
     const settings = JSON.stringify({ bridgeUrl: url, apiKey: key, wakeWord: false, ...overrides });
     await page.addInitScript(installHost);
+    await page.addInitScript(countRecordedChunks);
     await page.addInitScript(keepOrStoreSettings, { settings });
     await page.goto(served.url);
     await page.getByText('● CORE').waitFor();

@@ -12,13 +12,15 @@ describe('typing to the assistant', () => {
     const page = await screen.open();
     await poll(() => page.locator('.kpi-value').first().textContent()).not.toBe('—');
     await shoot(page, 'detailed');
-    const reply = 'Revenue is up twelve percent this week. Mail is quiet today. Your calendar has two meetings.';
-    screen.standin.control.nextRun({ steps: [{ text: reply }], deltaDelayMs: 40 });
+    const [begun, rest] = ['Revenue is up twelve percent this week. Mail is quiet today. ', 'Your calendar has two meetings.'];
+    const reply = begun + rest;
+    // The run waits after the first two sentences until the page has shown them.
+    screen.standin.control.nextRun({ steps: [{ text: begun }, { waitFor: 'rest' }, { text: rest }], deltaDelayMs: 40 });
     await type(page, 'How are we doing?');
 
     const live = page.locator('.bubble.assistant');
-    await poll(() => live.allTextContents()).toEqual([expect.stringContaining('Revenue is up')]);
-    expect(await live.textContent()).not.toContain('two meetings');
+    await poll(() => live.allTextContents()).toEqual([`Kesto${begun}`]);
+    screen.standin.control.release('rest');
     await poll(() => live.allTextContents()).toEqual([`Kesto${reply}`]);
     await poll(ttsTexts).toEqual([
       'Revenue is up twelve percent this week.',
@@ -31,10 +33,20 @@ describe('typing to the assistant', () => {
 
   it('shows the tool in use in the command bar and marks its specialists', async () => {
     const page = await screen.open();
-    screen.standin.control.nextRun({ steps: [{ text: 'Looking. ' }, { tool: 'gmail_search', ms: 4000 }, { text: 'Two unread mails.' }] });
+    // The tool stays in use until the test has seen it.
+    screen.standin.control.nextRun({
+      steps: [
+        { text: 'Looking. ' },
+        { event: { event: 'tool.started', tool: 'gmail_search' } },
+        { waitFor: 'tool done' },
+        { event: { event: 'tool.completed', tool: 'gmail_search' } },
+        { text: 'Two unread mails.' },
+      ],
+    });
     await type(page, 'Any mail?');
     await page.getByText('Kesto is using gmail_search…').waitFor();
     await poll(() => page.locator('.wlabel.active').allTextContents()).toEqual(['Communications']);
+    screen.standin.control.release('tool done');
     await poll(() => page.locator('.command-line').textContent()).toBe('Looking. Two unread mails.');
   });
 

@@ -140,6 +140,39 @@ async function labelBox(name: string) {
 
 const focusCalls = () => page.evaluate(() => window.worldPage.focusCalls.splice(0));
 
+/**
+ * A click at a point, pressed and released by the page's own clock: the input events are
+ * dispatched in the page, so a machine busy with software rendering cannot stretch a quick click
+ * past the world's limit for one, and a long press lasts `holdMs` as the page counts time.
+ */
+function clickAt(x: number, y: number, holdMs = 0) {
+  return page.evaluate(
+    async ({ x, y, holdMs }) => {
+      const target = document.elementFromPoint(x, y)!;
+      const fire = (type: string, Event: typeof MouseEvent) =>
+        target.dispatchEvent(
+          new Event(type, {
+            bubbles: true,
+            cancelable: true,
+            composed: true,
+            clientX: x,
+            clientY: y,
+            button: 0,
+            buttons: type.endsWith('down') ? 1 : 0,
+            ...(Event === PointerEvent ? { pointerId: 1, pointerType: 'mouse', isPrimary: true } : {}),
+          }),
+        );
+      fire('pointerdown', PointerEvent);
+      fire('mousedown', MouseEvent);
+      if (holdMs > 0) await new Promise((done) => setTimeout(done, holdMs));
+      fire('pointerup', PointerEvent);
+      fire('mouseup', MouseEvent);
+      fire('click', PointerEvent);
+    },
+    { x, y, holdMs },
+  );
+}
+
 it('draws the orb and the ten labels, in every assistant state', async () => {
   await sharedWorld();
   const labels = page.locator('.wlabel');
@@ -183,21 +216,18 @@ it('opens a specialist on a quick click and closes on a click into empty space, 
   const pixelsPerUnit = HEIGHT / 2 / (14 * Math.tan((19 * Math.PI) / 180));
   const orbX = finance.x + finance.width / 2;
   const orbY = finance.y + finance.height / 2 - 1.35 * pixelsPerUnit;
-  await page.mouse.click(orbX, orbY);
+  await clickAt(orbX, orbY);
   expect(await focusCalls()).toEqual(['financien']);
 
-  await page.mouse.click(WIDTH / 2, 12);
+  await clickAt(WIDTH / 2, 12);
   expect(await focusCalls()).toEqual([null]);
 
-  await page.mouse.move(orbX, orbY);
-  await page.mouse.down();
-  await page.waitForTimeout(300);
-  await page.mouse.up();
+  await clickAt(orbX, orbY, 300);
   expect(await focusCalls()).toEqual([]);
 
   // A click on a label: first the orb test under the pointer, then the label itself.
   const label = await labelBox('Ops · Tandeo');
-  await page.mouse.click(label.x + label.width / 2, label.y + label.height / 2);
+  await clickAt(label.x + label.width / 2, label.y + label.height / 2);
   expect((await focusCalls()).at(-1)).toBe('ops-tandeo');
 });
 
@@ -207,7 +237,7 @@ it('keeps the labels out of reach in simple view', async () => {
   await waitFrames(2);
   await expect.poll(() => page.locator('.wlabels').evaluate((layer) => getComputedStyle(layer).opacity), patiently).toBe('0');
   const label = await labelBox('Finance');
-  await page.mouse.click(label.x + label.width / 2, label.y + label.height / 2);
+  await clickAt(label.x + label.width / 2, label.y + label.height / 2);
   expect(await focusCalls()).not.toContain('financien');
 });
 

@@ -60,6 +60,8 @@ export class ScenarioState {
   transcript = DEFAULT_TRANSCRIPT;
   deltaDelayMs: number;
   private waiters = new Set<() => void>();
+  private released = new Set<string>();
+  private releaseWaiters = new Set<() => void>();
 
   constructor(readonly initialDeltaDelayMs: number) {
     this.deltaDelayMs = initialDeltaDelayMs;
@@ -73,6 +75,38 @@ export class ScenarioState {
   onRecord(listener: () => void): () => void {
     this.waiters.add(listener);
     return () => this.waiters.delete(listener);
+  }
+
+  release(name: string): void {
+    this.released.add(name);
+    for (const wake of [...this.releaseWaiters]) wake();
+  }
+
+  /** Resolves once `name` is released; rejects when the signal aborts first. */
+  whenReleased(name: string, signal: AbortSignal): Promise<void> {
+    return new Promise((resolve, reject) => {
+      const check = () => {
+        if (!this.released.has(name)) return;
+        stop();
+        resolve();
+      };
+      const abort = () => {
+        stop();
+        reject(new Error('aborted'));
+      };
+      const stop = () => {
+        this.releaseWaiters.delete(check);
+        signal.removeEventListener('abort', abort);
+      };
+      if (signal.aborted) return reject(new Error('aborted'));
+      this.releaseWaiters.add(check);
+      signal.addEventListener('abort', abort, { once: true });
+      check();
+    });
+  }
+
+  forgetReleases(): void {
+    this.released.clear();
   }
 
   /** Takes the first override matching the request, counting it down. */
@@ -157,6 +191,11 @@ export class StandinControl {
     this.state.queue.push({ script: typeof script === 'string' ? scenarioScript(script, 'Done.') : script });
   }
 
+  /** Lets runs waiting at a `{ waitFor: name }` step go on, now and later. */
+  release(name: string): void {
+    this.state.release(name);
+  }
+
   /** Queues a plain streamed reply for the next run. */
   nextReply(text: string): void {
     this.state.queue.push({ script: { steps: [{ text }] } });
@@ -206,6 +245,7 @@ export class StandinControl {
     s.runs = [];
     s.queue = [];
     s.overrides = [];
+    s.forgetReleases();
     s.transcript = DEFAULT_TRANSCRIPT;
     s.deltaDelayMs = s.initialDeltaDelayMs;
     this.wake.resetCounts();

@@ -144,6 +144,7 @@ export class CoreRuns {
             return out.finish('completed', { output: out.streamedText });
           }
         } else if ('event' in step) out.send(step.event);
+        else if ('waitFor' in step) await this.scenario.whenReleased(step.waitFor, run.abort.signal);
         else await sleep(step.pauseMs, undefined, { signal: run.abort.signal });
       }
       const end = run.script.end ?? 'completed';

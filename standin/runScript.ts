@@ -8,7 +8,9 @@ export type RunStep =
   | { approval: { description?: string; command?: string; choices?: string[] } }
   /** Any event object, sent as it is. */
   | { event: Record<string, unknown> }
-  | { pauseMs: number };
+  | { pauseMs: number }
+  /** Waits until the test calls `control.release(name)`, so it can look at the page in between. */
+  | { waitFor: string };
 
 export type RunEnd = 'completed' | 'failed' | 'cancelled' | 'close';
 

@@ -206,6 +206,23 @@ describe('runs', () => {
     expect(seen.at(-1)).toBe(last);
   });
 
+  it('holds a run at a waitFor step until released', async () => {
+    standin.control.nextRun({ steps: [{ text: 'before ' }, { waitFor: 'rest' }, { text: 'after' }] });
+    const { stream } = await startRun('hello');
+    const seen: string[] = [];
+    let released = false;
+    for await (const event of stream) {
+      seen.push(`${String(event.delta ?? event.event)}${released ? '' : ' (held)'}`);
+      if (event.delta === 'before ') {
+        setTimeout(() => {
+          released = true;
+          standin.control.release('rest');
+        }, 50);
+      }
+    }
+    expect(seen).toEqual(['before  (held)', 'after', 'run.completed']);
+  });
+
   it('refuses a start when told to, then runs normally again', async () => {
     standin.control.failNextRun(429);
     expect((await call('POST', '/core/v1/runs', { input: 'hi' })).status).toBe(429);

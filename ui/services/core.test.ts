@@ -101,17 +101,7 @@ describe('streamRun', () => {
     expect(requestsWhenReported).toBe(1);
   });
 
-  const euro = Buffer.from(delta('€5'));
-  const euroSplit = euro.indexOf(0xe2) + 1;
-
   it.each<[string, (string | Buffer)[], string[], string]>([
-    [
-      'a line split across chunks is handled once, when its newline arrives',
-      ['data: {"event":"message.del', 'ta","delta":"Hal"}', '\n' + delta('lo')],
-      ['Hal', 'lo'],
-      'Hallo',
-    ],
-    ['a character split across chunks is decoded whole', [euro.subarray(0, euroSplit), euro.subarray(euroSplit)], ['€5'], '€5'],
     ['CRLF endings and "data:" without a space', ['data:{"event":"message.delta","delta":"a"}\r\n\r\ndata:  {"event":"message.delta","delta":"b"}  \r\n'], ['a', 'b'], 'ab'],
     [
       'non-JSON payloads, comments and other fields are skipped without ending the run',
@@ -121,7 +111,6 @@ describe('streamRun', () => {
     ],
     ['deltas that are numbers, null or missing change nothing', [delta(42) + delta(null) + data({ event: 'message.delta' }) + delta('x')], ['x'], 'x'],
     ['unknown events and non-object payloads are ignored', [data({ event: 'run.progress', delta: 'no' }) + 'data: 7\ndata: null\n' + delta('y')], ['y'], 'y'],
-    ['an unfinished last line is never handled', [delta('a'), 'data: {"event":"message.delta","delta":"b"}'], ['a'], 'a'],
     ['a stream that ends without a terminating event returns the running text', [delta('a') + delta('b')], ['a', 'b'], 'ab'],
     ['output "" wins over the deltas', [delta('a') + data({ event: 'run.completed', output: '' })], ['a'], ''],
     ['a missing output gives the joined deltas', [delta('a') + delta('b') + data({ event: 'run.completed' })], ['a', 'b'], 'ab'],

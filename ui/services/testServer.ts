@@ -67,7 +67,10 @@ export function text(status: number, body: string | Buffer, type = 'text/plain')
 
 const pause = () => new Promise((resolve) => setTimeout(resolve, 15));
 
-/** Sends the pieces as separate chunks, pausing between them so none are merged on the way. */
+/**
+ * Sends the pieces as separate writes with a pause between them. The way may still merge them, so
+ * tests of chunk boundaries read a stream of their own instead (runStream.test.ts).
+ */
 export function chunked(pieces: (string | Buffer)[], ending: 'end' | 'hold' | 'destroy' = 'end'): Responder {
   return async (_, response) => {
     response.writeHead(200, { 'Content-Type': 'text/event-stream' });
