@@ -1,6 +1,6 @@
 // What the browser tests share: how long to wait for an outcome, an installed host and saved screenshots.
 import { join } from 'node:path';
-import type { Page } from 'playwright-core';
+import type { Page, PageScreenshotOptions } from 'playwright-core';
 import { repoRoot } from './harness';
 
 // Generous: the machine is shared, and software WebGL competes for it.
@@ -17,5 +17,5 @@ export function installHost() {
 }
 
 /** Saves screenshots as e2e/artifacts/{folder}/{name}.png; the folder is made when needed. */
-export const screenshotsIn = (folder: string) => (page: Page, name: string) =>
-  page.screenshot({ path: join(repoRoot, 'e2e/artifacts', folder, `${name}.png`) });
+export const screenshotsIn = (folder: string) => (page: Page, name: string, options: PageScreenshotOptions = {}) =>
+  page.screenshot({ ...options, path: join(repoRoot, 'e2e/artifacts', folder, `${name}.png`) });

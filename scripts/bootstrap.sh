@@ -8,7 +8,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev
   nodejs npm
   xvfb xauth xdotool imagemagick procps
-  chromium espeak-ng sox fonts-dejavu-core
+  chromium espeak-ng sox fonts-dejavu-core fonts-symbola
 )
 
 missing=()

@@ -30,8 +30,9 @@ export interface RunRecord {
 export interface Goal {
   goal: string;
   status: string;
-  turns_used: number;
-  max_turns: number;
+  /** Missing on a goal the Bridge does not count turns for. */
+  turns_used?: number;
+  max_turns?: number;
 }
 
 export interface Connector {
@@ -137,20 +138,25 @@ function automations(now: Date): Automation[] {
   const at = (days: number, h: number, m: number) => localStamp(daysAgo(days, h, m, now)).slice(0, 16);
   return [
     { id: 'morning-briefing', name: 'Morning briefing', schedule: 'every day at 08:00', enabled: true, last_run: at(0, 8, 0), last_status: 'ok', next_run: at(-1, 8, 0) },
+    { id: 'inbox-monitor', name: 'Inbox monitor', schedule: 'every 30 minutes', enabled: true, last_run: localMinutesFromNow(-10, now), last_status: 'ok', next_run: localMinutesFromNow(20, now) },
     { id: 'weekly-report', name: 'Weekly revenue report', schedule: 'Mondays at 09:00', enabled: true, last_run: at(3, 9, 0), last_status: 'ok', next_run: at(-4, 9, 0) },
     { id: 'payout-watch', name: 'Payout watch', schedule: 'every 2 hours', enabled: false, last_run: at(1, 16, 0), last_status: 'error', next_run: '' },
   ];
 }
 
+/** Today's runs hold one of every kind the work panel tells apart: a briefing, a monitor, a failure,
+ * one still running, and a success of over a minute. */
 function runs(now: Date): RunRecord[] {
   const at = (days: number, h: number, m: number) => localStamp(daysAgo(days, h, m, now));
   return [
+    { name: 'Summarize my mail', status: 'completed', start: at(0, 7, 5), dur: 125 },
     { name: 'Morning briefing', status: 'completed', start: at(0, 8, 0), dur: 48 },
-    { name: 'Summarize my mail', status: 'completed', start: at(0, 9, 12), dur: 21 },
-    { name: 'Payout watch', status: 'failed', start: at(1, 16, 0), dur: 7, error: 'business_sql: connection refused' },
+    { name: 'Inbox monitor', status: 'completed', start: at(0, 8, 30), dur: 4 },
+    { name: 'Payout watch', status: 'failed', start: at(0, 9, 40), dur: 7, error: 'business_sql: connection refused' },
+    { name: 'Competitor scan', status: 'running', start: at(0, 10, 30), dur: 0 },
+    { name: 'Payout watch', status: 'failed', start: at(1, 16, 0), dur: 0 },
     { name: 'Morning briefing', status: 'completed', start: at(1, 8, 0), dur: 52 },
     { name: 'Weekly revenue report', status: 'completed', start: at(3, 9, 0), dur: 95 },
-    { name: 'Competitor scan', status: 'running', start: at(0, 10, 30), dur: 0 },
     { name: 'Morning briefing', status: 'completed', start: at(6, 8, 0), dur: 44 },
     { name: 'Quarterly plan draft', status: 'completed', start: at(12, 14, 0), dur: 310 },
   ];
@@ -211,7 +217,7 @@ export function createSampleData(now = new Date()): BridgeData {
     runs: runs(now),
     goals: [
       { goal: 'Reach €10,000 revenue this month', status: 'active', turns_used: 6, max_turns: 20 },
-      { goal: 'Answer every agency mail within a day', status: 'paused', turns_used: 3, max_turns: 10 },
+      { goal: 'Answer every agency mail within a day', status: 'paused' },
     ],
     rules: ['gmail_search *', 'business_sql SELECT *', 'telegram_send --chat briefing *'],
     connectors: [

@@ -1,15 +1,7 @@
+import { firstChars, lastChars } from '../foundation/text';
 import type { ConversationState } from './controller';
 
 type Shown = Pick<ConversationState, 'liveReply' | 'history'>;
-
-/** Cuts by characters (code points), so a cut never splits an emoji. */
-function firstChars(text: string, count: number): string {
-  return Array.from(text).slice(0, count).join('');
-}
-
-function lastChars(text: string, count: number): string {
-  return Array.from(text).slice(-count).join('');
-}
 
 /** The reply on screen: the one streaming, else the last finished one. */
 function replyText({ liveReply, history }: Shown): string {

@@ -35,9 +35,16 @@ afterEach(() => {
   for (const conversation of live.splice(0)) conversation.dispose();
 });
 
+interface TestConversationOptions {
+  profile?: AppConfig;
+  openOnboarding?: () => void;
+  /** Replaces the quiet fakes, e.g. to hand the poll some automations. */
+  services?: Partial<ConversationServices>;
+}
+
 export function testConversation(
   initial: Settings,
-  { profile = readAppConfig({ onboarded: true }), openOnboarding = () => {} }: { profile?: AppConfig; openOnboarding?: () => void } = {},
+  { profile = readAppConfig({ onboarded: true }), openOnboarding = () => {}, services: overrides = {} }: TestConversationOptions = {},
 ) {
   const checkedKeys: string[] = [];
   const fetchState = vi.fn(async () => readBridgeState({}));
@@ -55,6 +62,7 @@ export function testConversation(
     specialistsForTool: () => [],
     speech: { speak() {}, stopSpeech() {}, isPlaying: () => false, spokeThisTurn: () => false, clearSpokeThisTurn() {} },
     openOnboarding: () => openOnboarding(),
+    ...overrides,
   };
   const conversation = createConversation(initial, services);
   conversation.start();

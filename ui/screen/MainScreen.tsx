@@ -2,7 +2,7 @@
 // `createMainScreenApp`; this view renders the snapshots and turns input into operations.
 //
 // Panels plug in by open panel id (`view.snapshot().openPanel`): "team" is the team overlay here,
-// "settings" the settings page; the other rail panels show placeholders until they are built.
+// the others are the panels of ui/panels, except "operator", a placeholder until it is built.
 // The connection sheet and onboarding follow `connectionSheetOpen` and `onboardingStep`.
 // Every layer (the world, the chrome, the chat layer, each panel and sheet) sits in its own error
 // boundary: a view that throws gives way to a quiet line in its place, the rest keeps working.
@@ -21,6 +21,7 @@ import { KnowledgePanel } from '../panels/knowledge/KnowledgePanel';
 import { AddSourceForm } from '../panels/sources/AddSourceForm';
 import { SourcesPanel } from '../panels/sources/SourcesPanel';
 import { SettingsPanel } from '../panels/SettingsPanel';
+import { WorkPanel } from '../panels/work/WorkPanel';
 import { ChatLayer } from '../world/chrome/ChatLayer';
 import { CommandBar } from '../world/chrome/CommandBar';
 import { KpiStrip } from '../world/chrome/KpiStrip';
@@ -39,7 +40,6 @@ import '../world/chrome/chrome.css';
 
 const PLACEHOLDER_TITLES: Partial<Record<PanelId, string>> = {
   operator: 'Operator',
-  work: 'Work',
 };
 
 const CHAT_FOCUS_DELAY_MS = 50;
@@ -196,6 +196,15 @@ export function MainScreen() {
             onZoom={view.zoomTeam}
           />
         </ErrorBoundary>
+      )}
+      {screen.openPanel === 'work' && (
+        <WorkPanel
+          conversation={conversation}
+          statusLine={app.panels.statusLine}
+          lifetime={app.lifetime}
+          onClose={() => view.setOpenPanel(null)}
+          chat={chatHandOver}
+        />
       )}
       {placeholder && (
         <section class="panel-placeholder" aria-label={placeholder}>

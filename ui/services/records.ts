@@ -85,6 +85,11 @@ export const readBriefing = record({
 });
 export type Briefing = Read<typeof readBriefing>;
 
+/** The briefing as views show it: its markdown marks (number signs, asterisks, backticks) dropped. */
+export function briefingPlainText(text: string): string {
+  return text.replace(/[#*`]/g, '');
+}
+
 export const readConnectedSource = record({
   id: text,
   name: text,

@@ -1,6 +1,6 @@
 // The inbox's texts and counts, read from the held Bridge state; it sends nothing itself and
 // hands prepared requests to the assistant instead.
-import type { BridgeState, MailAccount, MailItem } from '../../services/records';
+import { briefingPlainText, type BridgeState, type MailAccount, type MailItem } from '../../services/records';
 
 export const TELEGRAM = 'telegram';
 export const WHATSAPP = 'whatsapp';
@@ -31,7 +31,7 @@ export function senderText(item: MailItem): string {
 export const listedSender = (item: MailItem) => senderText(item).slice(0, SENDER_CUT) || 'Unknown';
 
 /** The briefing's first words without markdown marks, always followed by "…". */
-export const briefingExcerpt = (text: string) => `${text.replace(/[#*`]/g, '').slice(0, BRIEFING_CUT)}…`;
+export const briefingExcerpt = (text: string) => `${briefingPlainText(text).slice(0, BRIEFING_CUT)}…`;
 
 /** "HH:MM" of a date-time text, as the Bridge writes it. */
 export const briefingTime = (modified: string) => modified.slice(11, 16);

@@ -82,7 +82,7 @@ export function TeamOverlay(props: TeamOverlayProps) {
   const { chief } = chart;
   return (
     <div class="team-overlay" onClick={props.onClose}>
-      <div class="team-grid" />
+      <div class="mint-grid" />
       <div
         class="team-create"
         onClick={(event) => {

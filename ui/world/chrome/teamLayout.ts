@@ -1,6 +1,8 @@
 // The org chart of the team overlay: who sits where, the connectors and what each card says.
 import { cardTags, type Specialist } from '../catalog';
+import { automationRole } from '../../conversation/automations';
 import type { Automation } from '../../conversation/types';
+import { firstChars } from '../../foundation/text';
 
 const MEMBER_PLACES: ReadonlyArray<readonly [number, number]> = [
   [7, 44],
@@ -40,7 +42,7 @@ export interface TeamChart {
 /** The role line: the description up to its first full stop, at most 38 characters. */
 export function roleLine(desc: string): string {
   const stop = desc.indexOf('.');
-  return Array.from(stop < 0 ? desc : desc.slice(0, stop)).slice(0, 38).join('');
+  return firstChars(stop < 0 ? desc : desc.slice(0, stop), 38);
 }
 
 function memberFooter(specialist: Specialist): string {
@@ -75,7 +77,7 @@ export function teamChart(
     automations: automations.slice(0, 3).map((automation, i) => ({
       automation,
       left: 8 + 30 * i,
-      role: `automation · ${Array.from(automation.schedule).slice(0, 18).join('')}`,
+      role: automationRole(automation),
       footer: `◷ NEXT — ${automation.next_run ? formatTime(automation.next_run) : '—'}`,
       path: `M${19 + 26 * i} 86 V82`,
     })),
