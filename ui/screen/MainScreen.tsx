@@ -198,13 +198,15 @@ export function MainScreen() {
         </ErrorBoundary>
       )}
       {screen.openPanel === 'work' && (
-        <WorkPanel
-          conversation={conversation}
-          statusLine={app.panels.statusLine}
-          lifetime={app.lifetime}
-          onClose={() => view.setOpenPanel(null)}
-          chat={chatHandOver}
-        />
+        <ErrorBoundary label="Work" layer={34} retryOn={chat}>
+          <WorkPanel
+            conversation={conversation}
+            statusLine={app.panels.statusLine}
+            lifetime={app.lifetime}
+            onClose={() => view.setOpenPanel(null)}
+            chat={chatHandOver}
+          />
+        </ErrorBoundary>
       )}
       {placeholder && (
         <section class="panel-placeholder" aria-label={placeholder}>
