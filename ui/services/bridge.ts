@@ -26,6 +26,7 @@ import {
   type SourceForm,
   type SourceReply,
 } from './records.ts';
+import { readMission, readRoleTemplates, saveBody, type Mission, type RoleTemplates } from './missionRecords.ts';
 import { callBridge, detailOr, discard, readJson, readLenientJson, segment, type Call } from './request.ts';
 import { keyed, listOf, maybe, maybeText, record, text, type Reader } from './wire.ts';
 
@@ -59,6 +60,12 @@ async function actExplained<T>(
   const reply = await readLenientJson(response);
   if (!response.ok) throw new Error(detailOr(reply, failure(response.status)));
   return read(reply);
+}
+
+/** A reply whose refusal may be explained by a `detail`. */
+async function explained(response: Response, failure: FailureText): Promise<Response> {
+  if (response.ok) return response;
+  throw new Error(detailOr(await readLenientJson(response), failure(response.status)));
 }
 
 /** A reply that must be JSON but is not used. */
@@ -253,4 +260,41 @@ export async function fetchDocumentText(settings: Settings, name: string, signal
 export function deleteDocument(settings: Settings, name: string, signal: AbortSignal): Promise<void> {
   const path = `/documents/${segment(name)}`;
   return act(settings, path, { method: 'DELETE', signal }, (status) => `delete failed (${status})`);
+}
+
+// Missions
+
+/** The Bridge's missions in its own order; entries that cannot be missions are left out. */
+export async function listMissions(settings: Settings, signal: AbortSignal): Promise<readonly Mission[]> {
+  return ask(settings, '/missions', { signal }, (status) => `Missions ${status}`, listOf(readMission));
+}
+
+export async function createMission(
+  settings: Settings,
+  brief: string,
+  business: string,
+  signal: AbortSignal,
+): Promise<Mission> {
+  const failure: FailureText = (status) => `Creating mission failed (${status})`;
+  const call: Call = { method: 'POST', json: { brief, business }, signal };
+  const response = await explained(await callBridge(settings, '/missions', call), failure);
+  // A record without an id could never be saved or deleted.
+  const mission = readMission(await readJson(response));
+  if (!mission) throw new Error(failure(response.status));
+  return mission;
+}
+
+export function saveMission(settings: Settings, mission: Mission, signal: AbortSignal): Promise<void> {
+  const call: Call = { method: 'PUT', json: saveBody(mission), signal };
+  return act(settings, `/missions/${segment(mission.id)}`, call, (status) => `Saving mission failed (${status})`);
+}
+
+export function deleteMission(settings: Settings, id: string, signal: AbortSignal): Promise<void> {
+  const path = `/missions/${segment(id)}`;
+  return act(settings, path, { method: 'DELETE', signal }, (status) => `Deleting mission failed (${status})`);
+}
+
+export async function fetchRoleTemplates(settings: Settings, signal: AbortSignal): Promise<RoleTemplates> {
+  const response = await callBridge(settings, '/operator/roles', { signal });
+  return readRoleTemplates(await readJson(await explained(response, (status) => `Operator roles ${status}`)));
 }
