@@ -1,0 +1,169 @@
+/**
+ * The interface-wide mission store: every mission in memory, which of them run here, and what
+ * each open step has streamed so far. It outlives the mission panel, so missions keep running
+ * while the panel is closed.
+ *
+ * Views use `subscribe` and `snapshot` as an external store: the snapshot is rebuilt on every
+ * change, so its identity tells a change. `loadMissions` and `deleteMission` are the panel's;
+ * the runner writes missions through `putMission` and its live entries through the step methods.
+ */
+import { createStore } from '../foundation/store.ts';
+import type { Settings } from '../foundation/settings.ts';
+import { TextMap } from './textMap.ts';
+import {
+  firstCharacters,
+  isFinal,
+  stepEntryKey,
+  timeStamp,
+  type Mission,
+  type RoleTemplates,
+  type StepKey,
+} from './vocabulary.ts';
+
+export interface MissionsSnapshot {
+  /** Newest first for missions created here; a loaded list keeps the Bridge's order. */
+  readonly missions: readonly Mission[];
+  /** Missions with a runner in this interface. */
+  readonly running: ReadonlySet<string>;
+  /** "{mission id}:{step key}" → the text the step's open run has streamed so far. */
+  readonly live: ReadonlyMap<string, string>;
+  /** Same keys → the tool the step's open run last started and has not reported complete. */
+  readonly tools: ReadonlyMap<string, string>;
+}
+
+/** The Bridge requests the store makes. */
+export interface MissionBridge {
+  listMissions(settings: Settings, signal: AbortSignal): Promise<readonly Mission[]>;
+  saveMission(settings: Settings, mission: Mission, signal: AbortSignal): Promise<void>;
+  deleteMission(settings: Settings, id: string, signal: AbortSignal): Promise<void>;
+  fetchRoleTemplates(settings: Settings, signal: AbortSignal): Promise<RoleTemplates>;
+}
+
+export interface MissionStoreOptions {
+  bridge: MissionBridge;
+  /** Ends background saves when the interface goes away. */
+  lifetime: AbortSignal;
+  now?: () => Date;
+}
+
+export const INTERRUPTED_AT_LOAD =
+  'Interrupted — the app was closed while the team was working. Resume to continue where it stopped.';
+const LOG_TEXT_LIMIT = 200;
+
+export type MissionStore = ReturnType<typeof createMissionStore>;
+
+export function createMissionStore({ bridge, lifetime, now = () => new Date() }: MissionStoreOptions) {
+  // Every member is replaced on a change, never edited, so a snapshot can hold them as they are.
+  let missions: readonly Mission[] = [];
+  let running: ReadonlySet<string> = new Set();
+  let live = TextMap.EMPTY;
+  let tools = TextMap.EMPTY;
+  const view = createStore<MissionsSnapshot>({ missions, running, live, tools });
+
+  function notify(): void {
+    view.update(() => ({ missions, running, live, tools }));
+  }
+
+  let templates: RoleTemplates | undefined;
+  let latestLoad = 0;
+
+  /** Saves in the background; the store keeps the state and the Bridge the last save it got. */
+  function saveQuietly(settings: Settings, mission: Mission): Promise<void> {
+    if (lifetime.aborted) return Promise.resolve();
+    return bridge.saveMission(settings, mission, lifetime).catch(() => {});
+  }
+
+  /** Takes a copy (with its own `roles` map and `log` list) in place of the record with the same
+   * id, or in front; the caller keeps working on its own object. */
+  function putMission(mission: Mission): Mission {
+    const copy: Mission = { ...mission, roles: { ...mission.roles }, log: [...mission.log] };
+    const at = missions.findIndex((held) => held.id === mission.id);
+    missions = at === -1 ? [copy, ...missions] : missions.with(at, copy);
+    notify();
+    return copy;
+  }
+
+  return {
+    snapshot: view.snapshot,
+    subscribe: view.subscribe,
+
+    /**
+     * Fills the list from the Bridge. Missions running here keep their state in memory; any other
+     * unfinished mission is found interrupted and saved so. A list that a newer load overtook is
+     * dropped. Fails with the Bridge's error and leaves the list as it was.
+     */
+    async loadMissions(settings: Settings, signal: AbortSignal): Promise<void> {
+      const load = ++latestLoad;
+      const listed = await bridge.listMissions(settings, signal);
+      if (load !== latestLoad) return;
+      const held = new Map(missions.map((mission) => [mission.id, mission]));
+      missions = listed.map((mission) => {
+        if (running.has(mission.id)) return held.get(mission.id) ?? mission;
+        if (isFinal(mission.status)) return mission;
+        const interrupted: Mission = { ...mission, status: 'interrupted', error: INTERRUPTED_AT_LOAD };
+        void saveQuietly(settings, interrupted);
+        return interrupted;
+      });
+      notify();
+    },
+
+    putMission,
+
+    /** Puts the record and saves the store's copy to the Bridge, ignoring a failed save. */
+    save(settings: Settings, mission: Mission): Promise<void> {
+      return saveQuietly(settings, putMission(mission));
+    },
+
+    /** Removes the mission at the Bridge, then here; a refusal changes nothing and is raised. */
+    async deleteMission(settings: Settings, id: string, signal: AbortSignal): Promise<void> {
+      await bridge.deleteMission(settings, id, signal);
+      missions = missions.filter((mission) => mission.id !== id);
+      notify();
+    },
+
+    /** Adds an entry to a working record (not to the store's copy: that changes by a put). */
+    appendLog(mission: Mission, who: string, text: string): void {
+      mission.log.push({ t: timeStamp(now()), who, text: firstCharacters(text, LOG_TEXT_LIMIT) });
+    },
+
+    /** From memory after the first success; a failure is not remembered, so the next asks again. */
+    async fetchRoleTemplates(settings: Settings, signal: AbortSignal): Promise<RoleTemplates> {
+      templates ??= await bridge.fetchRoleTemplates(settings, signal);
+      return templates;
+    },
+
+    // The runner's side.
+
+    setRunning(id: string, isRunning: boolean): void {
+      const next = new Set(running);
+      if (isRunning) next.add(id);
+      else next.delete(id);
+      running = next;
+      notify();
+    },
+
+    openStep(missionId: string, step: StepKey): void {
+      live = live.with(stepEntryKey(missionId, step), '');
+      notify();
+    },
+
+    appendLive(missionId: string, step: StepKey, piece: string): void {
+      const key = stepEntryKey(missionId, step);
+      live = live.with(key, (live.get(key) ?? '') + piece);
+      notify();
+    },
+
+    /** A tool name while it runs; undefined once a tool of the step reports complete. */
+    setTool(missionId: string, step: StepKey, tool: string | undefined): void {
+      tools = tools.with(stepEntryKey(missionId, step), tool);
+      notify();
+    },
+
+    closeStep(missionId: string, step: StepKey): void {
+      const key = stepEntryKey(missionId, step);
+      live = live.with(key, undefined);
+      tools = tools.with(key, undefined);
+      notify();
+    },
+  };
+}
