@@ -359,6 +359,62 @@ describe('sendMessage', () => {
   });
 });
 
+describe('approvals belong to their run', () => {
+  const missionApproval: PendingApproval = { runId: 'm-run', description: 'Upload the report?', choices: ['once', 'deny'] };
+
+  it("keeps a mission step's approval through a chat turn, unspoken, and answers it under the mission run's id", async () => {
+    const { conversation, runs, spoken, services } = await connected();
+    conversation.receiveApproval(missionApproval);
+    const sending = conversation.sendMessage('how are we doing?');
+    runs[0].reply.resolve('Fine.');
+    await sending;
+
+    expect(conversation.snapshot().pendingApproval).toBe(missionApproval);
+    expect(spoken).not.toContain('Upload the report?');
+    await conversation.sendMessage('yes');
+    expect(services.sendApproval).toHaveBeenCalledWith(expect.anything(), 'm-run', 'once', expect.anything());
+    expect(conversation.snapshot().pendingApproval).toBeNull();
+    conversation.dispose();
+  });
+
+  it.each<[string, (run: RunHandlers, receive: (a: PendingApproval) => void) => void, PendingApproval | null]>([
+    ['its own approval goes', (run) => run.onApproval(approval), null],
+    ["a conversation approval that replaced a mission's goes", (run, receive) => (receive(missionApproval), run.onApproval(approval)), null],
+    ["a mission approval that replaced the turn's own stays", (run, receive) => (run.onApproval(approval), receive(missionApproval)), missionApproval],
+  ])('when a chat turn completes, %s', async (_, during, left) => {
+    const { conversation, runs } = await connected();
+    const sending = conversation.sendMessage('mail Ann');
+    during(runs[0].handlers, conversation.receiveApproval);
+    runs[0].reply.resolve('Sent.');
+    await sending;
+    expect(conversation.snapshot().pendingApproval).toBe(left);
+    conversation.dispose();
+  });
+
+  it('clears an approval that an earlier failed turn left when a later turn completes', async () => {
+    const { conversation, runs } = await connected();
+    const failing = conversation.sendMessage('mail Ann');
+    runs[0].handlers.onApproval(approval);
+    runs[0].reply.reject(new Error('run failed'));
+    await failing;
+    const sending = conversation.sendMessage('and now?');
+    runs[1].reply.resolve('Done.');
+    await sending;
+    expect(conversation.snapshot().pendingApproval).toBeNull();
+    conversation.dispose();
+  });
+
+  it("lets a mission's approval go only when its own run ends", async () => {
+    const { conversation } = await connected();
+    conversation.receiveApproval(missionApproval);
+    conversation.releaseApproval('another-run');
+    expect(conversation.snapshot().pendingApproval).toBe(missionApproval);
+    conversation.releaseApproval('m-run');
+    expect(conversation.snapshot().pendingApproval).toBeNull();
+    conversation.dispose();
+  });
+});
+
 describe('timers', () => {
   beforeEach(() => {
     vi.useFakeTimers();

@@ -103,6 +103,8 @@ export function createConversation(initialSettings: Settings, services: Conversa
   let run: AbortController | null = null;
   let pollTimer: ReturnType<typeof setInterval> | undefined;
   const markTimers = new Map<string, ReturnType<typeof setTimeout>>();
+  // Approvals that mission steps asked for: a conversation turn that completes leaves them alone.
+  const missionApprovals = new WeakSet<PendingApproval>();
 
   async function checkConnection(): Promise<void> {
     check?.abort();
@@ -271,7 +273,10 @@ export function createConversation(initialSettings: Settings, services: Conversa
     try {
       const reply = await services.streamRun(get().settings, history, handlers);
       if (overtaken()) return;
-      set({ ...showApproval(null), activity: '' });
+      store.update((s) => {
+        const missionWaits = s.pendingApproval !== null && missionApprovals.has(s.pendingApproval);
+        return { ...s, ...(missionWaits ? {} : showApproval(null)), activity: '' };
+      });
       speakPieces(true);
       store.update((s) => ({
         ...s,
@@ -321,7 +326,15 @@ export function createConversation(initialSettings: Settings, services: Conversa
     setNotice: (notice: string) => set({ notice }),
     setRecording: (recording: boolean) => set({ recording }),
     setAppConfig: (appConfig: AppConfig | null) => set({ appConfig }),
-    /** For the mission runs: an approval they ask for becomes the pending one. */
-    receiveApproval: (approval: PendingApproval) => set({ ...showApproval(approval), activity: '' }),
+    /** For the mission runs: an approval they ask for becomes the pending one, not spoken. It stays
+     * until it is answered or `releaseApproval` says its run has ended. */
+    receiveApproval(approval: PendingApproval): void {
+      missionApprovals.add(approval);
+      set({ ...showApproval(approval), activity: '' });
+    },
+    /** A mission run has ended: the approval it asked for can no longer be answered. */
+    releaseApproval(runId: string): void {
+      store.update((s) => (s.pendingApproval?.runId === runId ? { ...s, ...showApproval(null) } : s));
+    },
   };
 }

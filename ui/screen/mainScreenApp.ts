@@ -1,16 +1,20 @@
 // Everything the main screen holds for its lifetime, wired to the real services: the conversation,
-// the view state, the team, the speech queue, push-to-talk and the panels' shared pieces.
+// the view state, the team, the speech queue, push-to-talk, the missions and the panels' shared pieces.
 import { createConversation, type Conversation } from '../conversation/controller';
 import { confirmDialog, promptDialog } from '../foundation/dialogs';
 import { createLifetime } from '../foundation/lifetime';
 import { loadDetailed, loadSettings, saveDetailed } from '../foundation/settings';
+import { createMissionRunner, type MissionHandlers, type MissionRunner } from '../missions/runner';
+import { createMissionStore, type MissionStore } from '../missions/store';
 import { createKnowledge, type Knowledge } from '../panels/knowledge/knowledgeState';
 import { createPanels, type Panels } from '../panels/panels';
 import { createSources, type Sources } from '../panels/sources/sourcesState';
 import { reportStatus } from '../panels/statusLine';
 import {
   addSource,
+  createMission,
   deleteDocument,
+  deleteMission,
   deleteSpecialist,
   fetchAppConfig,
   fetchCatalog,
@@ -18,18 +22,21 @@ import {
   fetchDocuments,
   fetchDocumentText,
   fetchMemories,
+  fetchRoleTemplates,
   fetchSpecialists,
   fetchState,
   installIntegration,
+  listMissions,
   loginIntegration,
   removeIntegration,
   removeSource,
+  saveMission,
   synthesizeSpeech,
   testSource,
   transcribeAudio,
   uploadDocument,
 } from '../services/bridge';
-import { checkCore, sendApproval, streamRun } from '../services/core';
+import { checkCore, sendApproval, stopRun, streamRun } from '../services/core';
 import {
   cancelPushToTalk,
   startPushToTalk,
@@ -52,6 +59,9 @@ export interface MainScreenApp {
   panels: Panels;
   knowledge: Knowledge;
   sources: Sources;
+  /** The missions live as long as the interface; the handlers lead their approvals and tool
+   * activity to the conversation. */
+  missions: { store: MissionStore; runner: MissionRunner; handlers: MissionHandlers };
   pushToTalk: { start(): void; stop(): void };
   /** Aborted when the main screen goes away. */
   lifetime: AbortSignal;
@@ -131,6 +141,21 @@ export function createMainScreenApp(): MainScreenApp {
     statusLine: panels.statusLine,
     lifetime: signal,
   });
+  const missionStore = createMissionStore({
+    bridge: { listMissions, saveMission, deleteMission, fetchRoleTemplates },
+    lifetime: signal,
+  });
+  const missions = {
+    store: missionStore,
+    runner: createMissionRunner({ store: missionStore, services: { createMission, streamRun, stopRun }, lifetime: signal }),
+    handlers: {
+      onApproval: conversation.receiveApproval,
+      onTool(tool, phase) {
+        if (phase === 'started') conversation.markActive(specialistsForTool(tool));
+      },
+      onRunEnded: conversation.releaseApproval,
+    } satisfies MissionHandlers,
+  };
 
   const hold: { current: PushToTalkHold | undefined } = { current: undefined };
   const pushToTalkScreen: PushToTalkScreen = {
@@ -154,6 +179,7 @@ export function createMainScreenApp(): MainScreenApp {
     panels,
     knowledge,
     sources,
+    missions,
     pushToTalk: {
       start: () => void startPushToTalk(pushToTalkScreen),
       stop: () => void stopPushToTalk(pushToTalkScreen),
