@@ -1,5 +1,6 @@
 import { createSampleData, type BridgeData } from './sampleData.ts';
 import { scenarioScript, type RunScript, type ScenarioName } from './runScript.ts';
+import { ROLE_KEYS, type RoleControl } from './missionRoles.ts';
 import type { RunPlan } from './replies.ts';
 import type { WakeHub, WakeStats } from './wake.ts';
 
@@ -57,6 +58,8 @@ export class ScenarioState {
   runs: StartedRun[] = [];
   queue: RunPlan[] = [];
   overrides: Override[] = [];
+  /** Per role template key, what its next runs do, oldest first. */
+  roleControls = new Map<string, RoleControl[]>();
   transcript = DEFAULT_TRANSCRIPT;
   deltaDelayMs: number;
   private waiters = new Set<() => void>();
@@ -107,6 +110,10 @@ export class ScenarioState {
 
   forgetReleases(): void {
     this.released.clear();
+  }
+
+  takeRoleControl(role: string): RoleControl | undefined {
+    return this.roleControls.get(role)?.shift();
   }
 
   /** Takes the first override matching the request, counting it down. */
@@ -201,6 +208,15 @@ export class StandinControl {
     this.state.queue.push({ script: { steps: [{ text }] } });
   }
 
+  /** Scripts the next run of a mission role (a template key such as "builder" or
+   * "orchestrator-plan"): a failure, a cancellation at the Core, an approval, a stream without a
+   * completion, a slow pace. Each call covers one run; calls for one role queue up. */
+  scriptRole(role: string, control: RoleControl): void {
+    if (!ROLE_KEYS.includes(role)) throw new Error(`role must be one of ${ROLE_KEYS.join(', ')}`);
+    const queued = this.state.roleControls.get(role) ?? [];
+    this.state.roleControls.set(role, [...queued, control]);
+  }
+
   /** Queues a refused start: the next POST /core/v1/runs answers this status. */
   failNextRun(status: number, detail = `stand-in failure ${status}`): void {
     this.state.queue.push({ startFailure: { status, detail } });
@@ -246,6 +262,7 @@ export class StandinControl {
     s.queue = [];
     s.overrides = [];
     s.forgetReleases();
+    s.roleControls.clear();
     s.transcript = DEFAULT_TRANSCRIPT;
     s.deltaDelayMs = s.initialDeltaDelayMs;
     this.wake.resetCounts();

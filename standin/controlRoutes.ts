@@ -1,5 +1,6 @@
 import type { StandinControl } from './control.ts';
 import { HttpError, jsonObject, textField } from './http.ts';
+import { ROLE_KEYS, type RoleControl } from './missionRoles.ts';
 import { route, type Route } from './router.ts';
 import { SCENARIO_NAMES, type RunScript, type ScenarioName } from './runScript.ts';
 
@@ -33,6 +34,37 @@ function queueRun(control: StandinControl, body: Record<string, unknown>): void 
   control.nextRun(script);
 }
 
+const ROLE_ENDS = ['failed', 'cancelled', 'close'] as const;
+
+function roleControlOf(body: Record<string, unknown>): { role: string; control: RoleControl } {
+  const role = textField(body, 'role');
+  if (!ROLE_KEYS.includes(role)) throw new HttpError(400, `role must be one of ${ROLE_KEYS.join(', ')}`);
+  const control: RoleControl = {};
+  if (body.end !== undefined) {
+    const end = ROLE_ENDS.find((name) => name === body.end);
+    if (!end) throw new HttpError(400, `end must be one of ${ROLE_ENDS.join(', ')}`);
+    control.end = end;
+  }
+  if (body.error !== undefined) control.error = textField(body, 'error');
+  control.deltaDelayMs = optionalNumber(body, 'deltaDelayMs');
+  if (body.approval !== undefined) {
+    if (typeof body.approval !== 'object' || body.approval === null || Array.isArray(body.approval)) {
+      throw new HttpError(400, 'approval must be an object');
+    }
+    const approval = body.approval as Record<string, unknown>;
+    const { choices } = approval;
+    if (choices !== undefined && !(Array.isArray(choices) && choices.every((c) => typeof c === 'string'))) {
+      throw new HttpError(400, 'approval.choices must be a list of texts');
+    }
+    control.approval = {
+      description: textField(approval, 'description') || undefined,
+      command: textField(approval, 'command') || undefined,
+      choices: choices as string[] | undefined,
+    };
+  }
+  return { role, control };
+}
+
 /** The scenario control over HTTP, for curl and `make run` demos; the interface never calls it. */
 export function controlRoutes(control: StandinControl): Route[] {
   return [
@@ -64,6 +96,11 @@ export function controlRoutes(control: StandinControl): Route[] {
     }),
     route('POST', '/_control/next-run', ({ body }) => {
       queueRun(control, jsonObject(body));
+      return { ok: true };
+    }),
+    route('POST', '/_control/mission-role', ({ body }) => {
+      const { role, control: scripted } = roleControlOf(jsonObject(body));
+      control.scriptRole(role, scripted);
       return { ok: true };
     }),
     route('POST', '/_control/fail-next-run', ({ body }) => {

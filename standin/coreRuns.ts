@@ -45,7 +45,7 @@ class RunStream {
   }
 
   async stream(text: string): Promise<void> {
-    for (const delta of deltaPieces(text)) {
+    for (const delta of deltaPieces(text, this.run.script.wordsPerDelta)) {
       await sleep(this.run.deltaDelayMs, undefined, { signal: this.run.abort.signal });
       this.text += delta;
       this.send({ event: 'message.delta', delta });
@@ -89,7 +89,7 @@ export class CoreRuns {
     const history = body.conversation_history ?? [];
     if (typeof input !== 'string') throw new HttpError(400, 'input must be a text');
     if (!Array.isArray(history)) throw new HttpError(400, 'conversation_history must be a list');
-    const plan = this.scenario.queue.shift() ?? planForInput(input);
+    const plan = this.scenario.queue.shift() ?? planForInput(input, (role) => this.scenario.takeRoleControl(role));
     if ('startFailure' in plan) return new Reply(plan.startFailure.status, { detail: plan.startFailure.detail });
     const id = `run_${randomUUID().replace(/-/g, '').slice(0, 12)}`;
     this.runs.set(id, {

@@ -1,4 +1,4 @@
-import type { RunScript } from './runScript.ts';
+import type { RunEnd, RunScript } from './runScript.ts';
 
 /** Role templates served at GET /operator/roles; the first line names the role so the stand-in can answer it. */
 export const ROLE_TEMPLATES: Record<string, string> = {
@@ -153,9 +153,41 @@ const ROLE_SCRIPTS: Record<string, (prompt: string) => RunScript> = {
   },
 };
 
-/** The scripted answer to a filled role template, or undefined when the input is not one. */
-export function roleReply(input: string): RunScript | undefined {
+/** What a test or demo scripts for a role's next run. */
+export interface RoleControl {
+  /** Ends the run another way than completing: "failed" (with `error`), "cancelled" at the Core, or
+   * "close" without a terminating event. */
+  end?: Exclude<RunEnd, 'completed'>;
+  error?: string;
+  /** Asks this approval before the role's answer; the run waits for it. */
+  approval?: { description?: string; command?: string; choices?: string[] };
+  /** Pause between deltas, for a slow role. */
+  deltaDelayMs?: number;
+}
+
+export const ROLE_KEYS = Object.keys(ROLE_TEMPLATES);
+
+// Several words per delta, so that a whole mission runs through in a few seconds at the usual pace.
+const ROLE_WORDS_PER_DELTA = 3;
+
+function controlled(script: RunScript, control: RoleControl | undefined): RunScript {
+  if (!control) return script;
+  const steps = [...script.steps];
+  if (control.approval) steps.splice(steps.length - 1, 0, { approval: control.approval });
+  return {
+    ...script,
+    steps,
+    end: control.end ?? script.end,
+    error: control.error ?? script.error,
+    deltaDelayMs: control.deltaDelayMs ?? script.deltaDelayMs,
+  };
+}
+
+/** The scripted answer to a filled role template, with what was scripted for that role's next run;
+ * undefined when the input is not a role template. */
+export function roleReply(input: string, takeControl: (role: string) => RoleControl | undefined): RunScript | undefined {
   const role = /^Operator role: ([\w-]+)/.exec(input)?.[1];
   const script = role ? ROLE_SCRIPTS[role] : undefined;
-  return script?.(input);
+  if (!role || !script) return undefined;
+  return controlled({ ...script(input), wordsPerDelta: ROLE_WORDS_PER_DELTA }, takeControl(role));
 }

@@ -1,5 +1,5 @@
 import { scenarioScript, type RunScript, type ScenarioName } from './runScript.ts';
-import { roleReply } from './missionRoles.ts';
+import { roleReply, type RoleControl } from './missionRoles.ts';
 
 export type RunPlan = { script: RunScript } | { startFailure: { status: number; detail: string } };
 
@@ -51,9 +51,10 @@ function topicReply(lower: string): string {
   return 'Sure. I had a look, and everything is in order for now. Tell me if you want me to dig deeper into anything.';
 }
 
-/** Chooses what a run does from its input: a mission role, a keyword scenario, or a plain reply. */
-export function planForInput(input: string): RunPlan {
-  const role = roleReply(input);
+/** Chooses what a run does from its input: a mission role (with what was scripted for its next
+ * run), a keyword scenario, or a plain reply. */
+export function planForInput(input: string, takeRoleControl: (role: string) => RoleControl | undefined = () => undefined): RunPlan {
+  const role = roleReply(input, takeRoleControl);
   if (role) return { script: role };
   const lower = input.toLowerCase();
   const failure = /\berror (401|429|500)\b/.exec(lower);

@@ -24,6 +24,8 @@ export interface RunScript {
   error?: string;
   /** Pause between deltas for this run; default: the instance's delta delay. */
   deltaDelayMs?: number;
+  /** Words per "message.delta"; default 1. */
+  wordsPerDelta?: number;
 }
 
 export const SCENARIO_NAMES = ['reply', 'tools', 'approval', 'failed', 'cancelled', 'dropped', 'long'] as const;
@@ -80,7 +82,11 @@ const LONG_REPLY = [
   'If you want, I can draft that reply and put the weekly report on Telegram afterwards.',
 ].join(' ');
 
-/** Splits text into the pieces a model would stream: words with their trailing space. */
-export function deltaPieces(text: string): string[] {
-  return text.match(/\S+\s*|\s+/g) ?? [];
+/** Splits text into the pieces a model would stream: words with their trailing space, `words` at a time. */
+export function deltaPieces(text: string, words = 1): string[] {
+  const single = text.match(/\S+\s*|\s+/g) ?? [];
+  if (words <= 1) return single;
+  const pieces: string[] = [];
+  for (let at = 0; at < single.length; at += words) pieces.push(single.slice(at, at + words).join(''));
+  return pieces;
 }

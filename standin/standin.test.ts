@@ -241,6 +241,62 @@ describe('runs', () => {
   });
 });
 
+describe('mission roles', () => {
+  const builderInput = 'Operator role: builder\nYou are the builder. Mission brief: Write the May update\nYour task: Write it.';
+  const eventsOf = async (input: string, onEvent: (event: Record<string, unknown>, id: string) => Promise<void> = async () => {}) => {
+    const { id, stream } = await startRun(input);
+    const seen: Array<Record<string, unknown>> = [];
+    for await (const event of stream) {
+      seen.push(event);
+      await onEvent(event, id);
+    }
+    return seen;
+  };
+  const names = (events: Array<Record<string, unknown>>) => [...new Set(events.map((event) => String(event.event)))];
+
+  it('answers the plan with a JSON object inside prose, streamed a few words at a time', async () => {
+    const events = await eventsOf('Operator role: orchestrator-plan\nBrief:\nWrite the May update\nEnd of brief.');
+    const text = String(events.at(-1)?.output);
+    expect(text.indexOf('{')).toBeGreaterThan(0);
+    expect(JSON.parse(text.slice(text.indexOf('{'), text.lastIndexOf('}') + 1))).toMatchObject({ title: 'Write the May update', builder: expect.any(String) });
+    const deltas = events.filter((event) => event.event === 'message.delta').map((event) => String(event.delta));
+    expect(deltas.some((delta) => delta.trim().split(/\s+/).length > 1)).toBe(true);
+  });
+
+  it.each([
+    ['a failure', { end: 'failed', error: 'builder crashed' }, ['message.delta', 'run.failed'], { error: 'builder crashed' }],
+    ['a cancellation at the Core', { end: 'cancelled' }, ['message.delta', 'run.cancelled'], {}],
+    ['a stream without a completion', { end: 'close' }, ['message.delta'], { event: 'message.delta' }],
+  ] as const)('plays %s scripted for the role\'s next run only', async (_, control, seen, last) => {
+    standin.control.scriptRole('builder', control);
+    const scripted = await eventsOf(builderInput);
+    expect(names(scripted)).toEqual(seen);
+    expect(scripted.at(-1)).toMatchObject(last);
+    expect(names(await eventsOf(builderInput))).toEqual(['message.delta', 'run.completed']);
+  });
+
+  it('asks a scripted approval before the answer and goes on once it is given', async () => {
+    standin.control.scriptRole('builder', { approval: { description: 'Upload the update?' } });
+    const events = await eventsOf(builderInput, async (event, id) => {
+      if (event.event === 'approval.request') await call('POST', `/core/v1/runs/${id}/approval`, { choice: 'once' });
+    });
+    expect(names(events)).toEqual(['approval.request', 'message.delta', 'run.completed']);
+    expect(events[0]).toMatchObject({ description: 'Upload the update?', choices: ['once', 'always', 'deny'] });
+  });
+
+  it('refuses a script for an unknown role or end', async () => {
+    expect(() => standin.control.scriptRole('designer', {})).toThrow(/role must be one of/);
+    const answers = await Promise.all([
+      call('POST', '/_control/mission-role', { role: 'designer' }),
+      call('POST', '/_control/mission-role', { role: 'builder', end: 'exploded' }),
+      call('POST', '/_control/mission-role', { role: 'builder', approval: { choices: 'once' } }),
+      call('POST', '/_control/mission-role', { role: 'reviewer', deltaDelayMs: 0, approval: { description: 'Ok?' } }),
+    ]);
+    expect(answers.map((answer) => answer.status)).toEqual([400, 400, 400, 200]);
+    standin.control.reset();
+  });
+});
+
 describe('wake socket', () => {
   function open(firstMessage: string): Promise<{ ws: WebSocket; closed: Promise<number>; messages: string[] }> {
     const ws = new WebSocket(`${standin.url.replace('http', 'ws')}/wake/ws`);
