@@ -64,7 +64,7 @@ describe('wake channel and speech output in the browser', () => {
     standin.control.reset();
     const page = await voicePage();
     await page.evaluate(() => window.voicePage.speak('Hello there, this is your assistant speaking.'));
-    await expect.poll(() => page.evaluate(() => window.voicePage.speaking()), patiently).toBe(true);
+    // The page's own log says it played; a look while the short clip plays could come too late.
     await expect.poll(() => logOf(page), patiently).toEqual(['speaking', 'idle']);
     expect(await page.evaluate(() => window.voicePage.levelPeak())).toBeGreaterThan(0.3);
     expect(standin.control.requests({ method: 'POST', path: '/tts' })).toHaveLength(1);

@@ -122,7 +122,6 @@ const voicePage = {
     levelTimer = setInterval(() => (levelPeak = Math.max(levelPeak, sampleLevel())), 16);
     speech.speak(text);
   },
-  speaking: () => speech.isPlaying(),
   levelPeak: () => levelPeak,
   level: () => sampleLevel(),
 };
