@@ -39,6 +39,8 @@ export async function recordChunks(page: Page, count: number) {
 export interface MainScreenFixture {
   standin: Standin;
   open(settings?: Record<string, unknown>): Promise<Page>;
+  /** Script errors that reached a page of the running test, from its first script on. */
+  pageErrors: string[];
 }
 
 /** Registers the hooks of one test file; every test gets a fresh browser context. */
@@ -70,6 +72,9 @@ export function useMainScreen(): MainScreenFixture {
     control.setTranscript(TRANSCRIPT);
     await context?.close();
     context = await browser.newContext({ viewport: { width: 1100, height: 700 } });
+    const pageErrors: string[] = [];
+    context.on('weberror', (error) => pageErrors.push(error.error().message));
+    fixture.pageErrors = pageErrors;
   });
 
   fixture.open = async (overrides = {}) => {
