@@ -277,6 +277,13 @@ describe('failures', () => {
       { builder: { status: 'failed', output: 'stopped' } },
     ],
     [
+      'a step that fails with an abort not asked for here: the mission counts as stopped',
+      { builder: failWith('Request Aborted by the network') },
+      ['plan', 'researcher', 'strategist', 'builder'],
+      { status: 'interrupted', phase: 'build', error: STOPPED_ERROR },
+      { builder: { status: 'failed', output: 'Request Aborted by the network' } },
+    ],
+    [
       'the closing step fails',
       { deliver: failWith('run failed') },
       ['plan', 'researcher', 'strategist', 'builder', 'reviewer', 'deliver'],
@@ -385,6 +392,68 @@ describe('stop and resume', () => {
       'Dorin: resumed',
     ]);
     expect(log.at(-1)).toBe('orchestrator: delivered');
+  });
+
+  const done = (task: string, output: string) => ({ status: 'done' as const, task, output });
+  it.each<[string, Partial<Mission>, string[]]>([
+    [
+      'a finished mission runs no step',
+      {
+        status: 'done',
+        phase: 'done',
+        summary: 'Closed.',
+        roles: { researcher: done('R', 'r'), strategist: done('S', 's'), builder: done('B', 'b'), reviewer: done('V', 'v') },
+      },
+      [],
+    ],
+    [
+      'an idle role without a task is not ready',
+      {
+        roles: {
+          researcher: { status: 'idle', task: '', output: '' },
+          strategist: { status: 'skipped', task: null, output: '' },
+          builder: { status: 'idle', task: 'B', output: '' },
+          reviewer: { status: 'idle', task: 'V', output: '' },
+        },
+      },
+      ['builder', 'reviewer', 'deliver'],
+    ],
+    [
+      'a role found working at load runs again, a finished one is kept',
+      {
+        roles: {
+          researcher: { status: 'working', task: 'R', output: '' },
+          strategist: done('S', 's'),
+          builder: { status: 'idle', task: 'B', output: '' },
+          reviewer: { status: 'idle', task: 'V', output: '' },
+        },
+      },
+      ['researcher', 'builder', 'reviewer', 'deliver'],
+    ],
+  ])('resuming a mission loaded from the Bridge: %s', async (_, changes, steps) => {
+    const { core, store, runner, handlers } = setup();
+    store.putMission({
+      id: 'm-9',
+      created: '2025-05-01T09:00:00',
+      brief: BRIEF,
+      business: 'Tandeo',
+      title: 'Loaded',
+      status: 'interrupted',
+      phase: 'research',
+      plan: PLAN,
+      roles: {},
+      log: [],
+      deliverable: '',
+      summary: '',
+      error: 'Interrupted',
+      ...changes,
+    });
+    runner.resumeMission(settings, 'm-9', handlers);
+    const resumed = await finished(store, 'm-9');
+    expect(core.steps()).toEqual(steps);
+    expect(resumed).toMatchObject({ status: 'done', phase: 'done', error: null });
+    expect(logLines(resumed).slice(0, 1)).toEqual(['Dorin: resumed']);
+    expect(logLines(resumed).at(-1)).toBe('orchestrator: delivered');
   });
 
   it('retries a failed mission from the failed role, with the error cleared', async () => {
