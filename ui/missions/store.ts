@@ -4,8 +4,10 @@
  * while the panel is closed.
  *
  * Views use `subscribe` and `snapshot` as an external store: the snapshot is rebuilt on every
- * change, so its identity tells a change. `loadMissions` and `deleteMission` are the panel's;
- * the runner writes missions through `putMission` and its live entries through the step methods.
+ * change, so its identity tells a change; `live` and `tools` are read with `stepEntryKey`.
+ * `loadMissions` (when the panel opens or the settings change, and only with an API key) and
+ * `deleteMission` are the panel's; the runner writes missions through `putMission` and `save`,
+ * and its live entries through the step methods.
  */
 import { createStore } from '../foundation/store.ts';
 import type { Settings } from '../foundation/settings.ts';
