@@ -61,6 +61,27 @@ describe('recording in the browser', () => {
     await page.close();
   });
 
+  it('records the microphone samples as WAV where the recorder does not work, early transcriptions too', async () => {
+    standin.control.reset();
+    standin.control.setTranscript('samples work');
+    const page = await voicePage();
+    const result = await page.evaluate(() => window.voicePage.recordUtterance('samples'));
+
+    expect(result).toMatchObject({ text: 'samples work', type: 'audio/wav' });
+    // 16 kHz 16-bit mono: 32000 bytes a second of the recording, which outlasts the speech.
+    expect(result.size).toBeGreaterThan(44 + (microphone.speechMs / 1000) * 32000);
+    const uploads = standin.control.requests({ method: 'POST', path: '/stt' });
+    expect(uploads.length).toBeGreaterThan(1);
+    for (const upload of uploads) {
+      expect(upload.body).toEqual({
+        fields: {},
+        files: [{ field: 'audio', name: 'a.wav', type: 'audio/wav', size: expect.any(Number) }],
+      });
+    }
+    expect(await liveTracks(page)).toBe(0);
+    await page.close();
+  });
+
   it('records push-to-talk while held and sends the transcript', async () => {
     standin.control.reset();
     standin.control.setTranscript('push to talk works');

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { decimateToPcm16k } from './pcm';
+import { decimateToPcm16k, pcmWav } from './pcm';
 
 const samplesOf = (buffer: ArrayBuffer) => Array.from(new Int16Array(buffer));
 
@@ -33,5 +33,23 @@ describe('decimateToPcm16k', () => {
     const buffer = decimateToPcm16k(block, 16000);
     expect(samplesOf(buffer)).toEqual([32767, -32768, 32767, -32768, 16383, -16384, 0, 0, 32766, -32767]);
     expect(Array.from(new Uint8Array(buffer, 0, 4))).toEqual([0xff, 0x7f, 0x00, 0x80]);
+  });
+});
+
+describe('pcmWav', () => {
+  it('writes a 16 kHz mono 16-bit WAV whose sizes match the samples of every part', async () => {
+    const parts = [new Int16Array([1, -2, 3]).buffer, new Int16Array([32767, -32768]).buffer];
+    const wav = pcmWav(parts);
+    const view = new DataView(await wav.arrayBuffer());
+    const text = (at: number, length: number) => String.fromCharCode(...new Uint8Array(view.buffer, at, length));
+
+    expect(wav.type).toBe('audio/wav');
+    expect([text(0, 4), text(8, 8), text(36, 4)]).toEqual(['RIFF', 'WAVEfmt ', 'data']);
+    expect(view.getUint32(4, true)).toBe(wav.size - 8);
+    const fmt = { size: view.getUint32(16, true), format: view.getUint16(20, true), channels: view.getUint16(22, true),
+      rate: view.getUint32(24, true), byteRate: view.getUint32(28, true), blockAlign: view.getUint16(32, true), bits: view.getUint16(34, true) };
+    expect(fmt).toEqual({ size: 16, format: 1, channels: 1, rate: 16000, byteRate: 32000, blockAlign: 2, bits: 16 });
+    expect(view.getUint32(40, true)).toBe(10);
+    expect(Array.from(new Int16Array(view.buffer, 44))).toEqual([1, -2, 3, 32767, -32768]);
   });
 });

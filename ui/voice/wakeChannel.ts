@@ -4,8 +4,8 @@ import { bridgeBaseUrl, type Settings } from '../foundation/settings.ts';
 import { audioContextClass } from './media';
 import { decimateToPcm16k } from './pcm';
 import { rms } from './rms';
+import { tapWithScriptProcessor } from './sampleTap';
 
-const BLOCK_SAMPLES = 4096;
 const RECONNECT_MS = 3000;
 const SOCKET_OPEN = 1;
 
@@ -50,20 +50,12 @@ export const openMicrophoneBlocks: OpenBlockCapture = async (micId, onBlock) => 
     const context = new (audioContextClass())();
     void context.resume().catch(() => {});
     const source = context.createMediaStreamSource(stream);
-    // A ScriptProcessorNode rather than a worklet: both engines run it without a module to load.
-    const processor = context.createScriptProcessor(BLOCK_SAMPLES, 1, 1);
-    processor.onaudioprocess = (event) => {
-      event.outputBuffer.getChannelData(0).fill(0);
-      onBlock(event.inputBuffer.getChannelData(0));
-    };
-    source.connect(processor);
-    processor.connect(context.destination);
+    // The script processing node rather than a worklet: both engines run it without a module to load.
+    const tap = tapWithScriptProcessor(context, source, onBlock);
     return {
       sampleRate: context.sampleRate,
       close() {
-        processor.onaudioprocess = null;
-        processor.disconnect();
-        source.disconnect();
+        tap.disconnect();
         stopTracks();
         void context.close().catch(() => {});
       },
