@@ -3,6 +3,7 @@ import type { ScenarioState } from './control.ts';
 import { documentRoutes } from './documentRoutes.ts';
 import { HttpError, jsonObject, textField } from './http.ts';
 import { missionRoutes } from './missionRoutes.ts';
+import { checkRecording } from './recording.ts';
 import { Reply, route, type Route } from './router.ts';
 import type { BridgeData } from './sampleData.ts';
 import { sourceRoutes } from './sourceRoutes.ts';
@@ -29,8 +30,12 @@ function speechRoutes(scenario: ScenarioState): Route[] {
       return new Reply(200, undefined, { type: 'audio/wav', data: wav });
     }),
     route('POST', '/stt', ({ body }) => {
-      if (!body.files.audio) throw new HttpError(400, 'an audio part is required');
-      return { text: scenario.transcript };
+      const audio = body.files.audio;
+      if (!audio) throw new HttpError(400, 'an audio part is required');
+      const check = checkRecording(audio);
+      if ('problem' in check) throw new HttpError(400, check.problem);
+      // Digital silence holds no words, as a real recogniser would find.
+      return { text: check.silent ? '' : scenario.transcript };
     }),
   ];
 }

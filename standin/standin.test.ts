@@ -5,6 +5,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import WebSocket from 'ws';
 import { appendToLog, LOG_LIMIT } from './control.ts';
 import { startStandin, WAKE_KEY_TIMEOUT_CODE, WAKE_UNAUTHORIZED_CODE, type Standin } from './server.ts';
+import { toneWav } from './speech.ts';
 
 let standin: Standin;
 const auth = () => ({ Authorization: `Bearer ${standin.key}` });
@@ -68,8 +69,6 @@ describe('endpoints', () => {
       expect(b.calendar.some((e: any) => e.error)).toBe(true);
       expect(new Set(b.sources.map((s: any) => s.type))).toEqual(new Set(['db', 'google', 'api']));
     }],
-    ['POST', '/stt', upload('audio', 'a.webm', 'pcm'), 200, (b: any) => expect(b.text).toBe('How are we doing today?')],
-    ['POST', '/stt', upload('other', 'a.webm', 'pcm'), 400, (b: any) => expect(b.detail).toBeTruthy()],
     ['GET', '/appconfig', undefined, 200, (b: any) => expect(b.onboarded).toBe(true)],
     ['GET', '/cron', undefined, 200, (b: any) => expect(b[0]).toHaveProperty('next_run')],
     ['POST', '/cron/weekly-report/pause', undefined, 200, () => undefined],
@@ -117,6 +116,40 @@ describe('endpoints', () => {
     await call('PUT', `/missions/${mission.id}`, { ...mission, id: 'forged', created: 'x', status: 'done' });
     const [saved] = (await (await call('GET', '/missions')).json()) as Array<Record<string, unknown>>;
     expect(saved).toMatchObject({ id: mission.id, created: mission.created, status: 'done' });
+  });
+
+  describe('transcribes only a recording it can decode', () => {
+    const tone = toneWav('a few words of speech');
+    const silence = Buffer.from(tone);
+    silence.fill(0, 44);
+    const headerOnly = Buffer.from(tone.subarray(0, 44));
+    headerOnly.writeUInt32LE(0, 40);
+    const webm = Buffer.from([0x1a, 0x45, 0xdf, 0xa3, 0x9f, 0x42, 0x86, 0x81, 0x01]);
+    const mp4 = Buffer.concat([Buffer.from([0, 0, 0, 0x18]), Buffer.from('ftypisom')]);
+    const form = (field: string, name: string, data: Buffer) => {
+      const body = new FormData();
+      body.append(field, new Blob([new Uint8Array(data)]), name);
+      return body;
+    };
+
+    it.each([
+      ['a WAV with sound', form('audio', 'a.wav', tone), 200, 'How are we doing today?'],
+      ['a WAV of digital silence', form('audio', 'a.wav', silence), 200, ''],
+      ['a webm recording', form('audio', 'a.webm', webm), 200, 'How are we doing today?'],
+      ['an mp4 recording', form('audio', 'a.m4a', mp4), 200, 'How are we doing today?'],
+      ['an empty upload', form('audio', 'a.m4a', Buffer.alloc(0)), 400, 'the recording is empty'],
+      ['a WAV header without samples', form('audio', 'a.wav', headerOnly), 400, 'WAV file holds no samples'],
+      ['a WAV cut after its format', form('audio', 'a.wav', tone.subarray(0, 36)), 400, 'WAV file has no data block'],
+      ['text named as WAV', form('audio', 'a.wav', Buffer.from('pcm samples')), 400, 'not a WAV file (no RIFF/WAVE header)'],
+      ['text named as webm', form('audio', 'a.webm', Buffer.from('pcm samples')), 400, 'not a webm file'],
+      ['a WAV named as mp4', form('audio', 'a.m4a', tone), 400, 'not an mp4 file'],
+      ['an unknown container', form('audio', 'a.ogg', tone), 400, 'cannot decode audio named "a.ogg"'],
+      ['no audio part', form('other', 'a.wav', tone), 400, 'an audio part is required'],
+    ])('%s', async (_case, body, status, answer) => {
+      const response = await call('POST', '/stt', body);
+      expect(response.status).toBe(status);
+      expect(await response.json()).toEqual(status === 200 ? { text: answer } : { detail: answer });
+    });
   });
 
   it('answers speech as WAV', async () => {
@@ -325,12 +358,13 @@ describe('wake socket', () => {
     await expect.poll(() => standin.control.wakeStats().clients).toBe(0);
   });
 
-  it('counts PCM frames and delivers wake and error events', async () => {
+  it('counts PCM frames with their loudest sample and delivers wake and error events', async () => {
     const { ws, messages, closed } = await open(JSON.stringify({ key: 'test-key' }));
     await expect.poll(() => standin.control.wakeStats().listening).toBe(1);
     ws.send(new Uint8Array(2730));
-    ws.send(new Uint8Array(2730));
+    ws.send(new Int16Array([5, -12000, 300]));
     await expect.poll(() => standin.control.wakeStats().frames).toBe(2);
+    expect(standin.control.wakeStats()).toMatchObject({ bytes: 2736, peak: 12000 });
     standin.control.emitWake('what is on my calendar');
     standin.control.emitWakeError('detector restarting');
     await expect.poll(() => messages.length).toBe(2);

@@ -12,6 +12,8 @@ export interface WakeStats {
   frames: number;
   /** Bytes of PCM received since start or reset. */
   bytes: number;
+  /** Largest magnitude among those 16-bit samples: 0 for silence, up to 32768. */
+  peak: number;
   /** The parsed first message of the latest socket (the raw text when it was not JSON). */
   firstMessage: unknown;
 }
@@ -36,6 +38,7 @@ export class WakeHub {
   private readonly listening = new Set<WebSocket>();
   private frames = 0;
   private bytes = 0;
+  private peak = 0;
   private firstMessage: unknown = undefined;
 
   constructor(
@@ -74,8 +77,10 @@ export class WakeHub {
   }
 
   private countFrame(data: RawData): void {
+    const pcm = Array.isArray(data) ? Buffer.concat(data) : Buffer.from(data as ArrayBuffer);
     this.frames += 1;
-    this.bytes += Array.isArray(data) ? data.reduce((n, b) => n + b.length, 0) : data.byteLength;
+    this.bytes += pcm.length;
+    for (let at = 0; at + 1 < pcm.length; at += 2) this.peak = Math.max(this.peak, Math.abs(pcm.readInt16LE(at)));
   }
 
   /** Sends an event to every listening socket; answers how many got it. */
@@ -91,6 +96,7 @@ export class WakeHub {
       listening: this.listening.size,
       frames: this.frames,
       bytes: this.bytes,
+      peak: this.peak,
       firstMessage: this.firstMessage,
     };
   }
@@ -98,6 +104,7 @@ export class WakeHub {
   resetCounts(): void {
     this.frames = 0;
     this.bytes = 0;
+    this.peak = 0;
     this.firstMessage = undefined;
   }
 
