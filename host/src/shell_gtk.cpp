@@ -135,8 +135,14 @@ private:
         "enable-developer-extras", context.window.developer_tools, "enable-media-stream", TRUE, "enable-mediasource",
         TRUE, "enable-webaudio", TRUE, "enable-webgl", TRUE, "media-playback-requires-user-gesture", FALSE,
         "javascript-can-access-clipboard", FALSE, nullptr);
-    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
-                                              "user-content-manager", content, "settings", settings, nullptr));
+    // Replies after a wake word are spoken with no click or key before them; WebKit's default
+    // policy refuses such playback with sound.
+    WebKitWebsitePolicies* policies =
+        webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+    GtkWidget* view =
+        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(), "user-content-manager",
+                                content, "settings", settings, "website-policies", policies, nullptr));
+    g_object_unref(policies);
     g_object_unref(settings);
     g_object_unref(content);
 
