@@ -9,6 +9,7 @@ packages=(
   nodejs npm
   xvfb xauth xdotool imagemagick procps
   chromium espeak-ng sox fonts-dejavu-core fonts-symbola
+  pulseaudio pulseaudio-utils gstreamer1.0-pulseaudio
 )
 
 missing=()

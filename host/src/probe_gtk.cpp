@@ -14,8 +14,8 @@ namespace {
 
 const auto kProcessStart = std::chrono::steady_clock::now();
 
-std::string read_probe_script() {
-  const char* path = std::getenv("KESTO_PROBE_SCRIPT");
+std::string read_script_named_by(const char* variable) {
+  const char* path = std::getenv(variable);
   if (!path) return {};
   std::ifstream in(path);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -28,7 +28,7 @@ void on_probe_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
   if (message == "dom-content-loaded") {
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - kProcessStart;
     std::printf("dom-content-loaded %.1f\n", elapsed.count());
-    const std::string script = read_probe_script();
+    const std::string script = read_script_named_by("KESTO_PROBE_SCRIPT");
     if (!script.empty())
       webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                           nullptr);
@@ -40,15 +40,22 @@ void on_probe_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
   std::fflush(stdout);
 }
 
+void add_document_start_script(WebKitUserContentManager* content, const std::string& source) {
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
 }  // namespace
 
 void install_probe(WebKitWebView* view, WebKitUserContentManager* content) {
-  WebKitUserScript* script = webkit_user_script_new(
-      "document.addEventListener('DOMContentLoaded', () => "
-      "window.webkit.messageHandlers.kestoProbe.postMessage('dom-content-loaded'));",
-      WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+  add_document_start_script(content,
+                            "document.addEventListener('DOMContentLoaded', () => "
+                            "window.webkit.messageHandlers.kestoProbe.postMessage('dom-content-loaded'));");
+  // Runs before the page's own scripts, to watch what they do from the start.
+  const std::string early = read_script_named_by("KESTO_PROBE_EARLY_SCRIPT");
+  if (!early.empty()) add_document_start_script(content, early);
   g_signal_connect(content, "script-message-received::kestoProbe", G_CALLBACK(on_probe_message), view);
   webkit_user_content_manager_register_script_message_handler(content, "kestoProbe");
   webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(view), TRUE);

@@ -1,0 +1,120 @@
+// Runs inside the page of the test flavour, after a line `const voiceTest = {...}` that names the
+// stand-in and the case: points the settings at the stand-in, then drives one voice case with the
+// real microphone (a private PulseAudio source) and prints "ok NAME" / "not-ok NAME DETAIL".
+// Lines for the test script: "press X Y" / "release X Y" (the mouse button there), "speak" (play
+// the speech into the microphone), "listen" (record the speaker), "snap NAME", "figure TEXT".
+(async () => {
+  const say = (text) => window.webkit.messageHandlers.kestoProbe.postMessage(String(text));
+  const check = (name, pass, detail = '') => say(pass ? `ok ${name}` : `not-ok ${name} ${detail}`);
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+  const snap = async (name) => { await frame(); await frame(); say(`snap ${name}`); };
+  const text = () => document.body.innerText;
+  const waitFor = async (predicate, ms = 30000) => {
+    for (const end = Date.now() + ms; Date.now() < end; await sleep(100)) if (await predicate()) return true;
+    return false;
+  };
+  const { standin, key, test, speechMs, transcript } = voiceTest;
+  const control = async (path, body) => {
+    const init = { headers: { Authorization: `Bearer ${key}` } };
+    if (body !== undefined) Object.assign(init, { method: 'POST', body: JSON.stringify(body), headers: { ...init.headers, 'Content-Type': 'application/json' } });
+    return (await fetch(`${standin}/_control/${path}`, init)).json();
+  };
+  const requests = (path) => control(`requests?path=${encodeURIComponent(path)}`);
+  const runs = () => control('runs');
+  // The page's own screen position of an element's middle, for the mouse.
+  const screenPoint = (element) => {
+    const box = element.getBoundingClientRect();
+    return [Math.round(window.screenX + box.left + box.width / 2),
+      Math.round(window.screenY + (window.outerHeight - window.innerHeight) + box.top + box.height / 2)];
+  };
+
+  try {
+    const settings = { baseUrl: standin, bridgeUrl: standin, apiKey: key, wakeWord: test !== 'push-to-talk', voiceReplies: true, micId: '' };
+    const wanted = JSON.stringify(settings);
+    if (localStorage.getItem('kesto.probe.settings') !== wanted) {
+      localStorage.setItem('kesto.settings.v1', wanted);
+      localStorage.setItem('kesto.probe.settings', wanted);
+      location.reload();
+      return;
+    }
+    await control('reset', {});
+    await control('transcript', { text: transcript });
+    check('main-screen', await waitFor(() => text().includes('● CORE')), text().slice(0, 160));
+    const wakeListening = () => document.querySelector('.wake-pill.good') !== null;
+
+    if (test === 'push-to-talk') {
+      // Two holds, as a user would: press, wait for the button to show it records, speak, let go.
+      const mic = document.querySelector('button[aria-label="Hold to talk"]');
+      check('mic-button', Boolean(mic) && !mic.disabled);
+      const point = screenPoint(mic).join(' ');
+      for (const hold of [1, 2]) {
+        const pressedAt = Date.now();
+        say(`press ${point}`);
+        check(`recording-${hold}`, await waitFor(() => mic.classList.contains('recording'), 20000));
+        say(`figure press-to-recording-${hold} ${Date.now() - pressedAt} ms`);
+        say('speak');
+        await sleep(speechMs + 700);
+        say(`release ${point}`);
+        check(`message-sent-${hold}`, await waitFor(async () => (await runs()).filter((run) => run.input === transcript).length === hold, 30000),
+          JSON.stringify(await runs()));
+        await waitFor(() => !text().includes('thinking'), 10000);
+      }
+      const uploads = await requests('/stt');
+      const files = uploads.map((upload) => upload.body.files[0]);
+      check('wav-uploads', files.length > 0 && files.every((file) => file.name === 'a.wav' && file.type === 'audio/wav'),
+        JSON.stringify(files));
+      // 16 kHz 16-bit mono is 32000 bytes a second; the last upload holds at least the speech.
+      check('wav-holds-the-speech', files.at(-1).size >= 44 + (speechMs / 1000) * 32000, JSON.stringify(files.at(-1)));
+      check('no-notice', !/Speech:|Microphone:/.test(text()), text().slice(0, 200));
+      await snap('voice-push-to-talk');
+    } else if (test === 'hands-free') {
+      check('wake-listening', await waitFor(wakeListening), text().slice(0, 160));
+      const wakeAt = Date.now();
+      await control('wake', {});
+      // The recording has opened the microphone when push-to-talk can no longer start.
+      check('recording-opens', await waitFor(() => document.querySelector('.mic-btn.recording') !== null, 10000));
+      const speakAt = Date.now();
+      say('speak');
+      check('message-sent', await waitFor(async () => (await runs()).some((run) => run.input === transcript), 60000),
+        JSON.stringify(await runs()));
+      const [started] = await requests('/core/v1/runs');
+      const endedAfter = started.at - speakAt;
+      // It ended after the speech, and before the 20 s limit that counts from the wake onwards:
+      // the silence after the speech ended it.
+      check('ends-after-speech', endedAfter > speechMs, `${endedAfter} ms after the speech began`);
+      check('ends-by-itself', started.at - wakeAt < 20000, `${started.at - wakeAt} ms after the wake`);
+      say(`figure hands-free-end ${endedAfter - speechMs} ms after the speech`);
+      const files = (await requests('/stt')).map((upload) => upload.body.files[0]);
+      check('wav-uploads', files.length > 0 && files.every((file) => file.name === 'a.wav'), JSON.stringify(files));
+      await snap('voice-hands-free');
+    } else if (test === 'wake-stream') {
+      check('wake-listening', await waitFor(wakeListening), text().slice(0, 160));
+      say('speak');
+      await sleep(speechMs + 500);
+      const stats = await control('wake');
+      const rate = new (window.AudioContext || window.webkitAudioContext)().sampleRate;
+      check('key-first', stats.firstMessage?.key === key, JSON.stringify(stats.firstMessage));
+      check('frames-16k', stats.frames >= 3 && stats.bytes === stats.frames * Math.floor(4096 / (rate / 16000)) * 2,
+        `${stats.frames} frames, ${stats.bytes} bytes at ${rate} Hz`);
+      check('frames-not-silent', stats.peak > 3000, `peak ${stats.peak}`);
+      say(`figure wake-peak ${stats.peak} over ${stats.frames} frames`);
+    } else if (test === 'speech') {
+      check('wake-listening', await waitFor(wakeListening), text().slice(0, 160));
+      await control('next-run', { reply: 'Here is your day. You have three meetings, and the first one starts at ten.' });
+      say('listen');
+      await control('wake', { command: 'What is on my calendar today?' });
+      check('reply-synthesised', await waitFor(async () => (await requests('/tts')).length > 0, 30000));
+      const levels = window.kestoProbeLevels;
+      check('level-meter-moves', await waitFor(() => levels.peak > 0.1, 30000),
+        `peak ${levels.peak}, media ${JSON.stringify(window.kestoProbeMedia)}, ${text().slice(0, 160)}`);
+      say(`figure speech-level-peak ${levels.peak.toFixed(2)}`);
+      await snap('voice-speech');
+      await waitFor(() => wakeListening() && levels.last < 0.01, 30000);
+    }
+  } catch (error) {
+    check('no-exception', false, String(error && error.stack || error));
+  }
+  await sleep(1500);
+  say('quit');
+})();

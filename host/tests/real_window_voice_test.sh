@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Voice in the built window under Xvfb, against the stand-in, with a real microphone: a private
+# PulseAudio whose default source plays espeak-ng speech and whose default sink is recorded.
+# Cases: push-to-talk, a hands-free recording after a wake, the wake channel's stream, and the
+# spoken reply. Each case gets its own window and its own PulseAudio, stopped when it ends.
+# Usage: real_window_voice_test.sh PROBE_EXECUTABLE REPOSITORY SHOTS
+set -euo pipefail
+probe=$1 repo=$2 shots=$3
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [ -z "${KESTO_INSIDE_XVFB:-}" ]; then
+  KESTO_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1440x900x24" bash "$0" "$@"
+fi
+
+mkdir -p "$shots"
+work=$(mktemp -d)
+standin_pid="" pulse_dir="" player_pid="" listener_pid="" poller_pid=""
+
+stop_pulse() {
+  for pid in "$player_pid" "$listener_pid" "$poller_pid"; do
+    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  done
+  player_pid="" listener_pid="" poller_pid=""
+  if [ -n "$pulse_dir" ]; then
+    XDG_RUNTIME_DIR=$pulse_dir pactl exit 2>/dev/null || true
+    for _ in $(seq 50); do [ -S "$pulse_dir/pulse/native" ] || break; sleep 0.1; done
+    rm -rf "$pulse_dir"
+    pulse_dir=""
+  fi
+}
+cleanup() {
+  stop_pulse
+  if [ -n "$standin_pid" ]; then kill "$standin_pid" 2>/dev/null || true; wait "$standin_pid" 2>/dev/null || true; fi
+  [ -n "${KESTO_KEEP_VOICE_WORK:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The microphone hears "mic"'s monitor; the window plays into "spk". As root PulseAudio needs -n
+# (no default configuration) and its modules named.
+start_pulse() {
+  unset PULSE_SERVER
+  pulse_dir=$(mktemp -d)
+  export XDG_RUNTIME_DIR=$pulse_dir
+  pulseaudio -n --daemonize=yes --exit-idle-time=-1 --log-target=stderr \
+    --load=module-native-protocol-unix \
+    --load="module-null-sink sink_name=spk" --load="module-null-sink sink_name=mic" \
+    --load="module-remap-source master=mic.monitor source_name=vmic" 2>>"$work/pulse.log"
+  pactl set-default-source vmic
+  pactl set-default-sink spk
+}
+
+transcript="what is on my calendar today"
+espeak-ng -s 150 -w "$work/spoken.wav" -- "$transcript"
+sox "$work/spoken.wav" -r 44100 -c 1 -b 16 "$work/speech.wav" pad 0.2 0.2
+speech_ms=$(soxi -D "$work/speech.wav" | awk '{ printf "%d", $1 * 1000 }')
+
+key="voice-$RANDOM$RANDOM"
+(cd "$repo" && KESTO_STANDIN_PORT=0 KESTO_STANDIN_KEY=$key exec node_modules/.bin/tsx standin/main.ts) \
+  >"$work/standin.log" 2>&1 &
+standin_pid=$!
+standin=""
+for _ in $(seq 200); do
+  standin=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/standin.log" | head -1 || true)
+  [ -n "$standin" ] && break
+  sleep 0.1
+done
+[ -n "$standin" ] || { echo "FAIL the stand-in did not start"; cat "$work/standin.log"; exit 1; }
+
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+# One case: a fresh home (installed, so the main screen shows), a fresh PulseAudio, the window
+# driven by the probe; the PulseAudio is stopped again. The names after the case's are the checks
+# that must be reported ok.
+run_case() {
+  local name=$1; shift
+  local log="$shots/voice-$name.log" line home
+  home=$(mktemp -d -p "$work")
+  mkdir -p "$home/.local/bin" "$home/.hermes/profiles/kesto/skills/kesto" "$home/.hermes/profiles/kesto/plugins/kesto_business"
+  touch "$home/.local/bin/hermes"
+  printf 'const voiceTest = %s;\n' \
+    "{\"standin\":\"$standin\",\"key\":\"$key\",\"test\":\"$name\",\"speechMs\":$speech_ms,\"transcript\":\"$transcript\"}" \
+    | cat - "$here/real_window_voice_probe.js" >"$work/probe-$name.js"
+  start_pulse
+  : >"$log"
+  while IFS= read -r line; do
+    echo "$line" >>"$log"
+    case "$line" in
+      "probe snap "*) sleep 0.5; import -window root "$shots/${line#probe snap }.png" ;;
+      "probe press "*) read -r x y <<<"${line#probe press }"; xdotool mousemove "$x" "$y" mousedown 1 ;;
+      "probe release "*) read -r x y <<<"${line#probe release }"; xdotool mousemove "$x" "$y" mouseup 1 ;;
+      "probe speak") paplay -d mic "$work/speech.wav" & player_pid=$! ;;
+      "probe listen")
+        timeout 40 parec -d spk.monitor --rate=16000 --channels=1 --format=s16le >"$work/speaker.raw" &
+        listener_pid=$!
+        spk=$(pactl list short sinks | awk '$2 == "spk" { print $1 }')
+        for _ in $(seq 200); do pactl list short sink-inputs | awk -v spk="$spk" '$2 == spk'; sleep 0.2; done \
+          >"$work/speaker-streams.txt" 2>/dev/null &
+        poller_pid=$! ;;
+      "probe figure "*) echo "figure [$name] ${line#probe figure }" ;;
+      "probe not-ok "*) fail "[$name] ${line#probe not-ok }" ;;
+    esac
+  done < <(HOME=$home KESTO_PROBE_SCRIPT="$work/probe-$name.js" KESTO_PROBE_EARLY_SCRIPT="$here/real_window_level_hook.js" \
+             timeout 120 "$probe" 2>>"$log")
+  stop_pulse
+  for check in "$@"; do grep -qx "probe ok $check" "$log" || fail "[$name] $check was not reported"; done
+}
+
+# The reply was heard: a playback stream on "spk" while it spoke, and sound on its monitor.
+speaker_heard_reply() {
+  local peak
+  [ -s "$work/speaker-streams.txt" ] || fail "[speech] no playback stream appeared on the speaker sink"
+  peak=$(sox -t raw -r 16000 -e signed -b 16 -c 1 "$work/speaker.raw" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')
+  echo "figure [speech] speaker peak ${peak:-none}"
+  awk -v peak="${peak:-0}" 'BEGIN { exit !(peak > 0.05) }' || fail "[speech] the speaker stayed silent (peak ${peak:-none})"
+}
+
+# KESTO_VOICE_CASES="a b" runs only those cases, when working on one.
+selected() { [[ -z "${KESTO_VOICE_CASES:-}" || " $KESTO_VOICE_CASES " == *" $1 "* ]]; }
+
+selected push-to-talk && run_case push-to-talk main-screen mic-button recording-1 message-sent-1 recording-2 message-sent-2 wav-uploads \
+  wav-holds-the-speech no-notice
+selected hands-free && run_case hands-free main-screen wake-listening recording-opens message-sent ends-after-speech ends-by-itself wav-uploads
+selected wake-stream && run_case wake-stream main-screen wake-listening key-first frames-16k frames-not-silent
+selected speech && run_case speech main-screen wake-listening reply-synthesised level-meter-moves && speaker_heard_reply
+
+echo "screenshots: $shots"
+[ "$failures" -eq 0 ]
