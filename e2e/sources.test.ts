@@ -72,7 +72,7 @@ describe('sources panel', () => {
     const form = page.getByRole('dialog', { name: 'Add a source' });
     await form.getByLabel('Name').fill('Plumora');
     await form.getByLabel('Id').fill('PlumoraDB');
-    expect(await form.getByLabel('Id').inputValue()).toBe('plumoradb');
+    await poll(() => form.getByLabel('Id').inputValue()).toBe('plumoradb');
     await form.getByLabel('Admin database URL (one-time; never stored)').fill('postgres://admin:pw@db.plumora:5432/app');
     await shoot(page, 'sources-form-db');
     await form.getByLabel('Admin database URL (one-time; never stored)').press('Enter');
@@ -96,6 +96,7 @@ describe('sources panel', () => {
     await welcome.getByRole('button', { name: 'Add source' }).click();
     await page.getByRole('dialog', { name: 'Add a source' }).waitFor();
     await welcome.waitFor({ state: 'detached' });
-    expect(await page.getByText('connect <name>', { exact: false }).count()).toBe(1);
+    // The panel's foot names "connect <name>" once its catalog has loaded.
+    await page.getByText('connect <name>', { exact: false }).waitFor();
   });
 });
