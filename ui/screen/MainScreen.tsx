@@ -36,6 +36,7 @@ import { VoiceBar } from '../world/chrome/VoiceBar';
 import { createMainScreenApp, type MainScreenApp } from './mainScreenApp';
 import { useWake } from './useWake';
 import { World } from '../world/World';
+import { SpecialistWindows } from '../world/windows/SpecialistWindows';
 import '../world/chrome/chrome.css';
 
 const PLACEHOLDER_TITLES: Partial<Record<PanelId, string>> = {
@@ -152,6 +153,7 @@ export function MainScreen() {
   };
 
   const placeholder = screen.openPanel ? PLACEHOLDER_TITLES[screen.openPanel] : undefined;
+  const openSpecialist = team.find((specialist) => specialist.id === screen.openSpecialist);
 
   return (
     <div class="main-screen">
@@ -281,6 +283,30 @@ export function MainScreen() {
             onInput={conversation.setChatInput}
             onSend={() => void conversation.sendMessage()}
             onClose={view.closeChat}
+          />
+        </ErrorBoundary>
+      )}
+      {openSpecialist && (
+        <ErrorBoundary label="Windows" layer={42} retryOn={chat}>
+          <SpecialistWindows
+            specialist={openSpecialist}
+            data={{
+              team,
+              state: chat.bridgeState,
+              automations: chat.automations,
+              pendingApproval: chat.pendingApproval,
+              activeSpecialists: chat.activeSpecialists,
+              appConfig: chat.appConfig,
+              awaiting,
+              history: chat.history,
+              liveReply: chat.liveReply,
+              assistantName: settings.assistantName,
+              connected,
+              draft: screen.specialistDraft,
+            }}
+            actions={app.specialistActions}
+            stacking={app.stacking}
+            formatTime={formatTime}
           />
         </ErrorBoundary>
       )}

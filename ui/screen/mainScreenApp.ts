@@ -7,6 +7,7 @@ import { loadDetailed, loadSettings, saveDetailed } from '../foundation/settings
 import { createMissionRunner, type MissionHandlers, type MissionRunner } from '../missions/runner';
 import { createMissionStore, type MissionStore } from '../missions/store';
 import { createKnowledge, type Knowledge } from '../panels/knowledge/knowledgeState';
+import { createStackingCounter, type StackingCounter } from '../foundation/stacking';
 import { createPanels, type Panels } from '../panels/panels';
 import { createSources, type Sources } from '../panels/sources/sourcesState';
 import { reportStatus } from '../panels/statusLine';
@@ -31,6 +32,7 @@ import {
   removeIntegration,
   removeSource,
   saveMission,
+  runAutomationAction,
   synthesizeSpeech,
   testSource,
   transcribeAudio,
@@ -47,6 +49,8 @@ import {
 import { createSpeechQueue, type SpeechQueue } from '../voice/speechQueue';
 import { splitForSpeech } from '../voice/splitForSpeech';
 import { specialistsForTool } from '../world/catalog';
+import type { SpecialistWindowsActions } from '../world/windows/SpecialistWindows';
+import { createSpecialistActions } from './specialistActions';
 import { createMainView, type MainView } from './viewState';
 import { createTeam, type Team } from '../world/customSpecialists';
 
@@ -62,6 +66,9 @@ export interface MainScreenApp {
   /** The missions live as long as the interface; the handlers lead their approvals and tool
    * activity to the conversation. */
   missions: { store: MissionStore; runner: MissionRunner; handlers: MissionHandlers };
+  /** One stacking order for every window that floats over the screen. */
+  stacking: StackingCounter;
+  specialistActions: SpecialistWindowsActions;
   pushToTalk: { start(): void; stop(): void };
   /** Aborted when the main screen goes away. */
   lifetime: AbortSignal;
@@ -180,6 +187,12 @@ export function createMainScreenApp(): MainScreenApp {
     knowledge,
     sources,
     missions,
+    stacking: createStackingCounter(),
+    specialistActions: createSpecialistActions({
+      conversation,
+      view,
+      automationAction: (id, action) => runAutomationAction(settings(), id, action, signal),
+    }),
     pushToTalk: {
       start: () => void startPushToTalk(pushToTalkScreen),
       stop: () => void stopPushToTalk(pushToTalkScreen),

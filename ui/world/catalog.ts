@@ -224,9 +224,9 @@ export const CUSTOM_PROMPTS: readonly CustomPrompt[] = [
   },
 ];
 
-/** The message a custom specialist's action sends, addressed to that specialist. */
-export function customPromptMessage(name: string, prompt: string): string {
-  return `[To the ${name} specialist] ${prompt}`;
+/** A message meant for one specialist: its chat and a custom specialist's actions send these. */
+export function addressedTo(name: string, text: string): string {
+  return `[To the ${name} specialist] ${text}`;
 }
 
 const TOOL_RULES: readonly { readonly pattern: RegExp; readonly ids: readonly string[] }[] = [

@@ -21,7 +21,7 @@ export interface ChatLayerProps {
 
 const SHOWN_ENTRIES = 8;
 
-function Bubble({ role, content, assistantName }: ChatMessage & { assistantName: string }) {
+export function Bubble({ role, content, assistantName }: ChatMessage & { assistantName: string }) {
   if (role === 'user') return <div class="bubble user">{content}</div>;
   return (
     <div class="bubble assistant">

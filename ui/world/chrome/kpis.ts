@@ -12,7 +12,8 @@ export interface KpiCell {
   target: { focus: string } | 'inbox';
 }
 
-function unreadMail(state: BridgeState | null): number {
+/** Unread mail over all accounts. */
+export function unreadMail(state: BridgeState | null): number {
   return state ? state.mail.reduce((sum, account) => sum + account.unread, 0) : 0;
 }
 

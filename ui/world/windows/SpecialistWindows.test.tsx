@@ -1,0 +1,222 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/preact';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createStackingCounter, type StackingCounter } from '../../foundation/stacking';
+import { BUILT_IN_SPECIALISTS, type Specialist } from '../catalog';
+import { AUTOMATIONS, STATE, stateOf } from './fixture';
+import {
+  SpecialistWindows,
+  type SpecialistWindowsActions,
+  type SpecialistWindowsData,
+  type SpecialistWindowsProps,
+} from './SpecialistWindows';
+
+const byId = (id: string) => BUILT_IN_SPECIALISTS.find((specialist) => specialist.id === id)!;
+
+const data = (patch: Partial<SpecialistWindowsData> = {}): SpecialistWindowsData => ({
+  team: BUILT_IN_SPECIALISTS,
+  state: STATE,
+  automations: AUTOMATIONS,
+  pendingApproval: null,
+  activeSpecialists: new Set(),
+  appConfig: null,
+  awaiting: 0,
+  history: [],
+  liveReply: '',
+  assistantName: 'Nova',
+  connected: true,
+  draft: '',
+  ...patch,
+});
+
+const actions = (): SpecialistWindowsActions => ({
+  closeAll: vi.fn(),
+  quickAction: vi.fn(),
+  send: vi.fn(),
+  answerApproval: vi.fn(),
+  runAutomation: vi.fn(),
+  switchAutomation: vi.fn(),
+  setDraft: vi.fn(),
+  openAddSource: vi.fn(),
+});
+
+let stacking: StackingCounter;
+
+function show(specialist: Specialist, patch: Partial<SpecialistWindowsProps> = {}) {
+  const props: SpecialistWindowsProps = {
+    specialist,
+    data: data(),
+    actions: actions(),
+    stacking,
+    formatTime: (text) => text.slice(11, 16),
+    ...patch,
+  };
+  return { props, ...render(<SpecialistWindows {...props} />) };
+}
+
+const windows = () => [...document.querySelectorAll<HTMLElement>('.fwin')];
+const windowNamed = (title: string) => screen.getByRole('region', { name: title });
+const layers = () => windows().map((w) => Number(w.style.zIndex));
+const resizeTo = (width: number, height: number) =>
+  act(() => {
+    Object.assign(window, { innerWidth: width, innerHeight: height });
+    window.dispatchEvent(new Event('resize'));
+  });
+
+beforeEach(() => {
+  stacking = createStackingCounter();
+  resizeTo(1440, 900);
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+describe('floating windows', () => {
+  it('stack from 42 in creation order, come to the front when pressed, and enter 20 ms after their delay', () => {
+    vi.useFakeTimers();
+    const { rerender, props } = show(byId('financien'));
+    expect(layers()).toEqual([42, 43, 44, 45]);
+    expect(windows().map((w) => w.className)).toEqual(['fwin fromT', 'fwin fromR', 'fwin fromL', 'fwin fromR']);
+    act(() => void vi.advanceTimersByTime(20));
+    expect(windows().map((w) => w.classList.contains('in'))).toEqual([true, false, false, false]);
+    act(() => void vi.advanceTimersByTime(199));
+    expect(windows().map((w) => w.classList.contains('in'))).toEqual([true, true, true, false]);
+    act(() => void vi.advanceTimersByTime(1));
+    expect(windows().every((w) => w.classList.contains('in'))).toBe(true);
+
+    fireEvent.pointerDown(windowNamed('Revenue sources').querySelector('.fw-section')!);
+    expect(layers()).toEqual([42, 46, 44, 45]);
+
+    // Another specialist: new windows, the count goes on, the entrances play again.
+    rerender(<SpecialistWindows {...props} specialist={byId('chief-of-staff')} />);
+    expect(layers()).toEqual([47, 48, 49]);
+    expect(windows().some((w) => w.classList.contains('in'))).toBe(false);
+  });
+
+  it('moves by the title bar with the pointer anywhere, keeps the place across redraws and resizes only', () => {
+    const { rerender, props } = show(byId('financien'));
+    const overview = windowNamed('Finance · overview');
+    const bar = overview.querySelector('.fwin-bar')!;
+    fireEvent.pointerDown(bar, { button: 0, clientX: 150, clientY: 120 });
+    expect(bar.classList.contains('dragging')).toBe(true);
+    fireEvent.pointerMove(window, { clientX: 2000, clientY: -50 });
+    fireEvent.pointerUp(window, { clientX: 2000, clientY: -50 });
+    fireEvent.pointerMove(window, { clientX: 10, clientY: 10 });
+    expect([overview.style.left, overview.style.top, overview.style.width]).toEqual(['1946px', '-62px', '620px']);
+    expect(bar.classList.contains('dragging')).toBe(false);
+
+    // A press on the close button is no drag.
+    fireEvent.pointerDown(overview.querySelector('.fwin-close')!, { button: 0, clientX: 0, clientY: 0 });
+    fireEvent.pointerMove(window, { clientX: 300, clientY: 300 });
+    expect(overview.style.left).toBe('1946px');
+
+    resizeTo(1000, 700);
+    rerender(<SpecialistWindows {...props} data={data({ liveReply: 'typing' })} />);
+    expect([overview.style.left, overview.style.top, overview.style.width]).toEqual(['1946px', '-62px', '510px']);
+    expect(windowNamed('Chat · Finance').style.height).toBe('240px');
+
+    // Closed and opened again, the arrangement starts from its places.
+    rerender(<></>);
+    rerender(<SpecialistWindows {...props} />);
+    expect(windowNamed('Finance · overview').style.left).toBe('96px');
+  });
+
+  it('closes the whole arrangement from any window', () => {
+    const { props } = show(byId('communicatie'));
+    fireEvent.click(windowNamed('Calendar').querySelector('.fwin-close')!);
+    expect(props.actions.closeAll).toHaveBeenCalledOnce();
+  });
+});
+
+describe('window contents', () => {
+  it('shows Bridge texts as text and offers the approval with the choices it has', () => {
+    const approval = { runId: 'r1', description: '<i>Pay</i> the agencies', choices: ['once', 'deny'] };
+    const state = stateOf({ alerts: [{ tone: 'bad', text: '<img src=x onerror=alert(1)>' }] });
+    const { props } = show(byId('ops-tandeo'), { data: data({ state, pendingApproval: approval }) });
+    const today = windowNamed('Today · Tandeo');
+    expect(today.querySelector('.fwin-body img, .fwin-body i')).toBeNull();
+    expect(today.textContent).toContain('Attention — <img src=x onerror=alert(1)>');
+    expect(today.querySelector('.fw-approval b')!.textContent).toBe('<i>Pay</i> the agencies');
+    expect([...today.querySelectorAll('.fw-approval button')].map((b) => b.textContent)).toEqual(['Approve', 'No']);
+    fireEvent.click(screen.getByText('No'));
+    expect(props.actions.answerApproval).toHaveBeenCalledWith('deny');
+  });
+
+  it('runs, pauses and resumes automations, and sends quick actions by their prompt', () => {
+    const { props } = show(byId('ochtendbriefing'));
+    const actionsWindow = windowNamed('Actions');
+    const row = actionsWindow.querySelector('.fw-auto')!;
+    expect(row.textContent).toContain('Morning Briefing');
+    fireEvent.click(screen.getByTitle('Run now'));
+    fireEvent.click(screen.getByRole('switch', { name: 'Pause' }));
+    expect(props.actions.runAutomation).toHaveBeenCalledWith(AUTOMATIONS[1]);
+    expect(props.actions.switchAutomation).toHaveBeenCalledWith(AUTOMATIONS[1]);
+    fireEvent.click(screen.getByText('Read the latest aloud'));
+    expect(props.actions.quickAction).toHaveBeenCalledWith('Read the latest morning briefing aloud.');
+    expect(windowNamed('Latest briefing').querySelector('.fw-briefing')!.textContent).toBe(' Good morning\nRevenue up 3%.');
+  });
+
+  it('lets a custom specialist send its prompts addressed to it, and opens the add-source form for Plumora', () => {
+    const growth: Specialist = { id: 'g', name: 'Growth', hue: 150, desc: 'Line one\nLine two', custom: true };
+    const custom = show(growth);
+    expect(custom.container.querySelector('.fw-desc')!.textContent).toBe('Line one\nLine two');
+    fireEvent.click(screen.getByText('What changed since yesterday?'));
+    expect(custom.props.actions.quickAction).toHaveBeenCalledWith(
+      '[To the Growth specialist] What changed since yesterday in your area?',
+    );
+    cleanup();
+
+    const plumora = show(byId('ops-plumora'), { data: data({ state: null }) });
+    fireEvent.click(screen.getByText('+ Add source'));
+    expect(plumora.props.actions.openAddSource).toHaveBeenCalledOnce();
+    expect(screen.getByText(/Nova creates a secure read-only role/)).toBeTruthy();
+  });
+});
+
+describe('specialist chat', () => {
+  const history = Array.from({ length: 8 }, (_, i) => ({
+    role: i % 2 ? ('assistant' as const) : ('user' as const),
+    content: `entry ${i}`,
+  }));
+
+  it('shows the last six entries and the live reply, or the example when nothing was said', () => {
+    show(byId('financien'), { data: data({ history, liveReply: 'streaming' }) });
+    const chat = windowNamed('Chat · Finance');
+    expect([...chat.querySelectorAll('.bubble')].map((b) => b.textContent)).toEqual([
+      'entry 2',
+      'Novaentry 3',
+      'entry 4',
+      'Novaentry 5',
+      'entry 6',
+      'Novaentry 7',
+      'Novastreaming',
+    ]);
+    cleanup();
+    show(byId('chief-of-staff'));
+    expect(windowNamed('Chat · Chief of Staff').querySelector('.bubble.muted')!.textContent).toBe(
+      'Ask Chief of Staff anything — e.g. "What matters most right now?"',
+    );
+  });
+
+  it('sends the trimmed draft addressed to the specialist and empties the draft', () => {
+    const { props } = show(byId('financien'), { data: data({ draft: '  any late payouts? ' }) });
+    const input = screen.getByPlaceholderText('Ask Finance anything…');
+    fireEvent.input(input, { target: { value: 'x' } });
+    expect(props.actions.setDraft).toHaveBeenCalledWith('x');
+    fireEvent.submit(input.closest('form')!);
+    expect(props.actions.setDraft).toHaveBeenLastCalledWith('');
+    expect(props.actions.send).toHaveBeenCalledWith('[To the Finance specialist] any late payouts?');
+  });
+
+  it('is closed while the Core is not connected, and sends no blank draft', () => {
+    const { props } = show(byId('financien'), { data: data({ connected: false, draft: 'hello' }) });
+    const input = screen.getByPlaceholderText<HTMLInputElement>('Connect to the Core first');
+    expect(input.disabled).toBe(true);
+    expect(screen.getByRole<HTMLButtonElement>('button', { name: 'Send' }).disabled).toBe(true);
+    fireEvent.submit(input.closest('form')!);
+    cleanup();
+    const blank = show(byId('financien'), { data: data({ draft: '   ' }) });
+    fireEvent.submit(screen.getByPlaceholderText('Ask Finance anything…').closest('form')!);
+    expect([props.actions.send, blank.props.actions.send].map((send) => vi.mocked(send).mock.calls.length)).toEqual([0, 0]);
+  });
+});
