@@ -154,6 +154,28 @@ describe('moving and closing', () => {
   }, 180_000);
 });
 
+describe('layers', () => {
+  it('keeps pressed windows under the add-source form however often they were pressed', async () => {
+    const { control } = screen.standin;
+    control.data.sources = control.data.sources.filter((source) => !/plumora/i.test(source.id + source.business));
+    const page = await screen.open();
+    await clickTeamCard(page, 'Ops · Plumora');
+    await settled(page, 2);
+    const title = windowNamed(page, 'Ops · Plumora').locator('.fwin-title');
+    for (let press = 0; press < 12; press++) await title.click();
+    expect(await layerOf(page, 'Ops · Plumora')).toBe(55);
+    await page.getByRole('button', { name: '+ Add source' }).click();
+    const form = page.getByRole('dialog', { name: 'Add a source' });
+    const box = (await form.boundingBox())!;
+    const onTop = await page.evaluate(
+      ({ x, y }) => document.elementFromPoint(x, y)?.closest('.src-form') !== null,
+      { x: box.x + box.width / 2, y: box.y + box.height / 2 },
+    );
+    expect(onTop).toBe(true);
+    await shoot(page, 'windows-under-add-source');
+  }, 180_000);
+});
+
 describe('what the windows send', () => {
   it('a quick action sends its prompt in the chat layer; the specialist chat sends its text addressed', async () => {
     const page = await screen.open();

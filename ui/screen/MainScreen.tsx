@@ -295,6 +295,7 @@ export function MainScreen() {
               state: chat.bridgeState,
               automations: chat.automations,
               pendingApproval: chat.pendingApproval,
+              answeringApproval: chat.answeringApproval,
               activeSpecialists: chat.activeSpecialists,
               appConfig: chat.appConfig,
               awaiting,

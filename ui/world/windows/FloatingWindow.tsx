@@ -77,7 +77,6 @@ export function FloatingWindow(props: FloatingWindowProps) {
       class={`fwin ${entrance}${shown ? ' in' : ''}`}
       style={{ left: position.x, top: position.y, width, height, zIndex: layer, '--fwin-colour': colour }}
       aria-label={title}
-      data-kesto-no-drag
       onPointerDownCapture={() => setLayer(stacking.next())}
     >
       <header class={`fwin-bar${dragging ? ' dragging' : ''}`} onPointerDown={startDrag}>

@@ -17,6 +17,7 @@ const data = (patch: Partial<SpecialistWindowsData> = {}): SpecialistWindowsData
   state: STATE,
   automations: AUTOMATIONS,
   pendingApproval: null,
+  answeringApproval: false,
   activeSpecialists: new Set(),
   appConfig: null,
   awaiting: 0,

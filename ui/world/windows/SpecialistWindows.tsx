@@ -32,6 +32,8 @@ export interface SpecialistWindowsData {
   state: BridgeState | null;
   automations: readonly Automation[];
   pendingApproval: PendingApproval | null;
+  /** An answer to the approval is on its way. */
+  answeringApproval: boolean;
   activeSpecialists: ReadonlySet<string>;
   appConfig: SpecialistSwitches | null;
   /** Pending approval plus the Bridge's approvals. */
@@ -92,7 +94,7 @@ export function SpecialistWindows(props: SpecialistWindowsProps) {
   const size = useScreenSize();
   const colour = windowColour(specialist);
   return (
-    <>
+    <div class="fwin-layer">
       {arrangement(specialist, size).map((frame) => (
         <FloatingWindow
           key={`${specialist.id}:${frame.slot}`}
@@ -105,7 +107,7 @@ export function SpecialistWindows(props: SpecialistWindowsProps) {
           <WindowContent frame={frame} {...props} />
         </FloatingWindow>
       ))}
-    </>
+    </div>
   );
 }
 
@@ -122,7 +124,8 @@ function WindowContent({ frame, specialist, data, actions, formatTime }: Special
       teamSize: teamSize(data.team, data.appConfig ?? undefined),
       formatTime,
     });
-  const awaiting = <AwaitingYou approval={pendingApproval} onAnswer={actions.answerApproval} />;
+  const answering = data.answeringApproval;
+  const awaiting = <AwaitingYou approval={pendingApproval} answering={answering} onAnswer={actions.answerApproval} />;
   const feed = <ActivityFeed state={state} />;
   const quick = <QuickActions id={id} onAction={actions.quickAction} />;
   const automationRow = (automation: Automation) => (
@@ -269,7 +272,7 @@ function WindowContent({ frame, specialist, data, actions, formatTime }: Special
       return (
         <>
           {id === 'communicatie' && pendingApproval && (
-            <ApprovalCell approval={pendingApproval} onAnswer={actions.answerApproval} />
+            <ApprovalCell approval={pendingApproval} answering={answering} onAnswer={actions.answerApproval} />
           )}
           {briefing && automationRow(briefing)}
           {quick}
@@ -278,13 +281,13 @@ function WindowContent({ frame, specialist, data, actions, formatTime }: Special
     },
     team: () => (
       <>
+        <TileGrid tiles={tiles()} columns={2} />
         <Rows rows={teamRows(data.team, data.activeSpecialists)} />
         <About id={id} />
       </>
     ),
     priorities: () => (
       <>
-        <TileGrid tiles={tiles()} />
         {pendingApproval ? awaiting : <Cell class="fw-dim">Nothing awaits your approval — clear runway.</Cell>}
         <Section>Signals</Section>
         {feed}

@@ -1,10 +1,11 @@
 // The pieces specialist windows are built from. Texts from the Bridge go in as text, never markup.
 import type { ComponentChildren } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
-import type { ApprovalChoice, PendingApproval } from '../../conversation/types';
+import type { PendingApproval } from '../../conversation/types';
 import type { Automation, BridgeState } from '../../services/records';
 import { abilityLines, quickActions } from '../catalog';
 import { fitToDisplay } from '../chrome/orbWave';
+import { ApprovalButtons, type ApprovalProps } from '../chrome/Overlays';
 import { activityRows, automationDetail, type Row } from './rows';
 import { drawSparkline } from './sparkline';
 import type { Tile } from './tiles';
@@ -76,35 +77,23 @@ export function QuickActions({ id, onAction }: { id: string; onAction(prompt: st
   );
 }
 
-export function ApprovalCell({ approval, onAnswer }: { approval: PendingApproval; onAnswer(choice: ApprovalChoice): void }) {
+export function ApprovalCell(props: ApprovalProps) {
   return (
     <Cell class="fw-approval">
-      <b>{approval.description}</b>
+      <b>{props.approval.description}</b>
       <Dim>approval needed — also via Telegram or by voice ("yes"/"no")</Dim>
-      <div class="fw-approval-buttons">
-        <button type="button" class="primary" onClick={() => onAnswer('once')}>
-          Approve
-        </button>
-        {approval.choices.includes('always') && (
-          <button type="button" onClick={() => onAnswer('always')}>
-            Always
-          </button>
-        )}
-        <button type="button" class="deny" onClick={() => onAnswer('deny')}>
-          No
-        </button>
-      </div>
+      <ApprovalButtons {...props} denyLabel="No" />
     </Cell>
   );
 }
 
 /** Section "Awaiting you" with the approval cell, while an approval is pending. */
-export function AwaitingYou(props: { approval: PendingApproval | null; onAnswer(choice: ApprovalChoice): void }) {
-  if (!props.approval) return null;
+export function AwaitingYou({ approval, ...rest }: Omit<ApprovalProps, 'approval'> & { approval: PendingApproval | null }) {
+  if (!approval) return null;
   return (
     <>
       <Section>Awaiting you</Section>
-      <ApprovalCell approval={props.approval} onAnswer={props.onAnswer} />
+      <ApprovalCell approval={approval} {...rest} />
     </>
   );
 }
