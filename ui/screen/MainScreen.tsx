@@ -2,7 +2,7 @@
 // `createMainScreenApp`; this view renders the snapshots and turns input into operations.
 //
 // Panels plug in by open panel id (`view.snapshot().openPanel`): "team" is the team overlay here,
-// the others are the panels of ui/panels, except "operator", a placeholder until it is built.
+// "operator" the mission control panel of ui/missions, the others the panels of ui/panels.
 // The connection sheet and onboarding follow `connectionSheetOpen` and `onboardingStep`.
 // Every layer (the world, the chrome, the chat layer, each panel and sheet) sits in its own error
 // boundary: a view that throws gives way to a quiet line in its place, the rest keeps working.
@@ -10,10 +10,11 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { useSyncExternalStore } from 'preact/compat';
 import { awaitingCount, commandBarLine, subtitleText } from '../conversation/derived';
 import type { ApprovalChoice } from '../conversation/types';
-import { DialogHost, dialogService } from '../foundation/dialogs';
+import { confirmDialog, DialogHost, dialogService } from '../foundation/dialogs';
 import { ErrorBoundary } from '../foundation/ErrorBoundary';
 import { formatTime } from '../foundation/time';
 import type { ChatHandOver } from '../panels/chatHandOver';
+import { MissionPanel } from '../missions/panel/MissionPanel';
 import { FirstRunLayer } from '../panels/FirstRunLayer';
 import { openingChannel } from '../panels/inbox/inbox';
 import { InboxPanel } from '../panels/inbox/InboxPanel';
@@ -31,17 +32,13 @@ import { Rail } from '../world/chrome/Rail';
 import { StatusPills } from '../world/chrome/StatusPills';
 import { TeamOverlay } from '../world/chrome/TeamOverlay';
 import { currentPlatform, handleKey, isTypingTarget, keyHint, type KeyScreen } from './keys';
-import { isWorldBare, type PanelId } from './viewState';
+import { isWorldBare } from './viewState';
 import { VoiceBar } from '../world/chrome/VoiceBar';
 import { createMainScreenApp, type MainScreenApp } from './mainScreenApp';
 import { useWake } from './useWake';
 import { World } from '../world/World';
 import { SpecialistWindows } from '../world/windows/SpecialistWindows';
 import '../world/chrome/chrome.css';
-
-const PLACEHOLDER_TITLES: Partial<Record<PanelId, string>> = {
-  operator: 'Operator',
-};
 
 const CHAT_FOCUS_DELAY_MS = 50;
 const PREPARED_FOCUS_DELAY_MS = 60;
@@ -152,7 +149,6 @@ export function MainScreen() {
     else view.focus(cell.target.focus);
   };
 
-  const placeholder = screen.openPanel ? PLACEHOLDER_TITLES[screen.openPanel] : undefined;
   const openSpecialist = team.find((specialist) => specialist.id === screen.openSpecialist);
 
   return (
@@ -210,11 +206,6 @@ export function MainScreen() {
           />
         </ErrorBoundary>
       )}
-      {placeholder && (
-        <section class="panel-placeholder" aria-label={placeholder}>
-          {placeholder}
-        </section>
-      )}
       {screen.openPanel === 'sources' && (
         <ErrorBoundary label="Sources" layer={35} retryOn={chat}>
           <SourcesPanel
@@ -254,6 +245,19 @@ export function MainScreen() {
             chat={chatHandOver}
             answerApproval={answerApproval}
             openSources={() => view.setOpenPanel('sources')}
+            onClose={() => view.setOpenPanel(null)}
+          />
+        </ErrorBoundary>
+      )}
+      {screen.openPanel === 'operator' && (
+        <ErrorBoundary label="Operator" layer={35} retryOn={chat}>
+          <MissionPanel
+            store={app.missions.store}
+            runner={app.missions.runner}
+            handlers={app.missions.handlers}
+            settings={settings}
+            coreReachable={connected}
+            confirm={confirmDialog}
             onClose={() => view.setOpenPanel(null)}
           />
         </ErrorBoundary>

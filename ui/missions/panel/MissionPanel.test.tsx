@@ -1,0 +1,109 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { fakeBridge, settings } from '../fakeServices';
+import type { MissionRunner } from '../runner';
+import { createMissionStore } from '../store';
+import type { Mission } from '../vocabulary';
+import { MissionPanel } from './MissionPanel';
+
+afterEach(cleanup);
+
+const mission = (id: string, status: Mission['status'], patch: Partial<Mission> = {}): Mission => ({
+  id,
+  created: '2026-12-14T09:00:00',
+  brief: `Brief of ${id}`,
+  business: 'Tandeo',
+  title: `Mission ${id}`,
+  status,
+  phase: status === 'done' ? 'done' : 'build',
+  roles: {},
+  log: [],
+  deliverable: status === 'done' ? 'one  two\nthree' : '',
+  summary: '',
+  error: status === 'failed' ? 'Builder failed: Core 500' : null,
+  ...patch,
+});
+
+function showPanel(options: { coreReachable?: boolean; running?: string[] } = {}) {
+  const bridge = fakeBridge();
+  bridge.listed = [mission('run', 'working'), mission('stop', 'interrupted'), mission('fail', 'failed'), mission('done', 'done')];
+  const store = createMissionStore({ bridge, lifetime: new AbortController().signal });
+  const runner = {
+    startMission: vi.fn(async () => mission('new', 'planning')),
+    resumeMission: vi.fn(),
+    reviseMission: vi.fn(),
+    stopMission: vi.fn(async () => undefined),
+  };
+  const confirm = vi.fn(async () => true);
+  render(
+    <MissionPanel
+      store={store}
+      runner={runner as unknown as MissionRunner}
+      handlers={{ onApproval: vi.fn(), onTool: vi.fn(), onRunEnded: vi.fn() }}
+      settings={settings}
+      coreReachable={options.coreReachable ?? true}
+      confirm={confirm}
+      onClose={vi.fn()}
+    />,
+  );
+  for (const id of options.running ?? []) store.setRunning(id, true);
+  return { runner, confirm, bridge, store };
+}
+
+const button = (name: string | RegExp) => screen.queryByRole('button', { name });
+/** Picks the mission from the side column's list (the board shows it too). */
+const open = async (title: string) =>
+  fireEvent.click((await screen.findAllByRole('button', { name: new RegExp(`^${title}`) })).at(-1)!);
+
+describe('mission control panel', () => {
+  it('launches nothing without the Core, by button or by Cmd+Enter', async () => {
+    const { runner } = showPanel({ coreReachable: false });
+    const brief = screen.getByPlaceholderText('Connect to the Core first') as HTMLTextAreaElement;
+    expect(brief.disabled).toBe(true);
+    fireEvent.click(await screen.findByRole('button', { name: /20 leads/ }));
+    expect((button(/Launch mission/) as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.keyDown(brief, { key: 'Enter', metaKey: true });
+    expect(runner.startMission).not.toHaveBeenCalled();
+  });
+
+  it('launches a quick brief with Ctrl+Enter and selects the new mission', async () => {
+    const { runner } = showPanel();
+    fireEvent.click(await screen.findByRole('button', { name: /Landing-page spec/ }));
+    fireEvent.keyDown(screen.getByRole('textbox'), { key: 'Enter', ctrlKey: true });
+    await waitFor(() => expect(runner.startMission).toHaveBeenCalledWith(settings, expect.stringMatching(/^Write a complete landing-page spec/), 'Kestora OS', expect.anything()));
+  });
+
+  it.each<[string, string[], string[], boolean]>([
+    ['Mission run', ['run'], ['■ Stop'], false],
+    ['Mission stop', [], ['▶ Resume'], true],
+    ['Mission fail', [], ['▶ Retry'], true],
+    ['Mission done', [], [], true],
+  ])('%s (running: %j) offers exactly %j', async (title, running, offered, deletable) => {
+    showPanel({ running });
+    await open(title);
+    for (const name of ['■ Stop', '▶ Resume', '▶ Retry']) expect(!!button(name)).toBe(offered.includes(name));
+    expect(!!screen.queryByPlaceholderText(/Ask for a revision/)).toBe(title === 'Mission done');
+    expect(!!button(`Delete ${title}`)).toBe(deletable);
+  });
+
+  it('counts a deliverable of three words and revises a done mission', async () => {
+    const { runner } = showPanel();
+    expect(await screen.findByText('3 WORDS')).toBeTruthy();
+    await open('Mission done');
+    const revision = screen.getByPlaceholderText(/Ask for a revision/);
+    expect((button('Revise') as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.input(revision, { target: { value: 'shorter' } });
+    fireEvent.keyDown(revision, { key: 'Enter' });
+    expect(runner.reviseMission).toHaveBeenCalledWith(settings, 'done', 'shorter', expect.anything());
+    expect((revision as HTMLInputElement).value).toBe('');
+  });
+
+  it('returns to the composer when the selected mission is deleted', async () => {
+    const { bridge } = showPanel();
+    await open('Mission stop');
+    fireEvent.click(button('Delete Mission stop')!);
+    await waitFor(() => expect(bridge.deleteMission).toHaveBeenCalled());
+    expect(await screen.findByText('New mission')).toBeTruthy();
+    await waitFor(() => expect(screen.queryAllByRole('button', { name: /^Mission stop/ })).toHaveLength(0));
+  });
+});
