@@ -1,0 +1,109 @@
+// The mission control panel against the stand-in: a quick brief launched and followed to a
+// delivered result, copied and revised; a second mission stopped mid-build and resumed; the
+// panel closed and reopened while a mission runs; a finished mission deleted.
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { poll, shoot, useMainScreen } from './main-screen-page';
+
+const screen = useMainScreen();
+
+async function openOperator(page: Page) {
+  await page.getByRole('button', { name: 'Operator', exact: true }).click();
+  await page.locator('.mc-plane').waitFor();
+}
+
+const node = (page: Page, id: string) => page.locator('.mc-node').filter({ hasText: id });
+const nodeState = (page: Page, label: string) =>
+  node(page, label).evaluate((element) => ['working', 'done', 'failed', 'skipped', 'idle'].find((s) => element.classList.contains(s)));
+const pill = (page: Page) => page.locator('.mc-detail-head .mc-pill').textContent();
+
+describe('mission control', () => {
+  it('launches a quick brief and follows it to a delivered, copied and revised result', async () => {
+    const page = await screen.open();
+    await page.setViewportSize({ width: 1440, height: 900 });
+    await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(page.url()).origin });
+    const { control } = screen.standin;
+    control.scriptRole('orchestrator-plan', { deltaDelayMs: 60 });
+    control.scriptRole('builder', { deltaDelayMs: 60 });
+    await openOperator(page);
+    await shoot(page, 'mission-composer');
+    await page.getByRole('button', { name: /Landing-page spec/ }).click();
+    expect(await page.getByLabel('Business').inputValue()).toBe('Kestora OS');
+    await page.getByRole('button', { name: /Launch mission/ }).click();
+
+    await poll(() => nodeState(page, 'PLAN')).toBe('working');
+    await poll(() => nodeState(page, 'PLAN')).toBe('done');
+    await page.locator('.mc-building').waitFor();
+    await poll(() => nodeState(page, 'BUILD')).toBe('working');
+    expect(await nodeState(page, 'RESEARCH')).toBe('done');
+    expect(await nodeState(page, 'STRATEGY')).toBe('done');
+    await shoot(page, 'mission-canvas-building');
+    await poll(() => pill(page)).toBe('DELIVERED ✓');
+    expect(await page.locator('.mc-step.done').count()).toBe(5);
+
+    const deliverable = (await page.locator('.mc-deliverable').textContent()) ?? '';
+    expect(deliverable.length).toBeGreaterThan(20);
+    await page.locator('.mc-heading-row').filter({ hasText: 'Deliverable' }).getByRole('button', { name: 'Copy' }).click();
+    await page.locator('.mc-notice').getByText('✓ copied').waitFor();
+    expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(deliverable);
+
+    await page.getByRole('button', { name: 'LIST', exact: true }).click();
+    await shoot(page, 'mission-list');
+    await page.getByRole('button', { name: 'CANVAS', exact: true }).click();
+
+    await page.getByPlaceholder(/Ask for a revision/).fill('shorter, with prices');
+    await page.getByPlaceholder(/Ask for a revision/).press('Enter');
+    await poll(() => pill(page)).not.toBe('DELIVERED ✓');
+    await poll(() => pill(page)).toBe('DELIVERED ✓');
+    expect(await page.locator('.mc-log').textContent()).toContain('shorter, with prices');
+  }, 180_000);
+
+  it('stops a mission mid-build, resumes it, keeps it running while the panel is closed, and deletes a finished one', async () => {
+    const page = await screen.open();
+    await page.setViewportSize({ width: 1440, height: 900 });
+    screen.standin.control.scriptRole('builder', { deltaDelayMs: 1000 });
+    await openOperator(page);
+    await page.getByRole('textbox').fill('Write a short investor update for May with the revenue figures.');
+    await page.getByRole('textbox').press('Control+Enter');
+    await poll(() => nodeState(page, 'BUILD')).toBe('working');
+    await page.getByRole('button', { name: '■ Stop' }).click();
+    await page.getByRole('dialog').getByRole('button', { name: 'Stop' }).click();
+    await poll(() => pill(page)).toBe('PAUSED');
+    expect(await page.locator('.mc-step.working').textContent()).toContain('Build');
+    await page.locator('.mc-error.paused').waitFor();
+    await shoot(page, 'mission-paused');
+
+    screen.standin.control.scriptRole('builder', { deltaDelayMs: 60 });
+    await page.getByRole('button', { name: '▶ Resume' }).click();
+    await poll(() => nodeState(page, 'BUILD')).toBe('working');
+    await page.getByRole('button', { name: 'Close', exact: true }).click();
+    await page.locator('.mc-plane').waitFor({ state: 'detached' });
+    await openOperator(page);
+    expect(await page.locator('.mc-counter-value').first().textContent()).toBe('1');
+    await page.locator('.mc-list-pick').first().click();
+    await poll(() => pill(page)).toBe('DELIVERED ✓');
+
+    await page.getByRole('button', { name: '＋ New mission' }).click();
+    await shoot(page, 'mission-board');
+    const titles = () => page.locator('.mc-list-title').allTextContents();
+    const before = await titles();
+    const doomed = before[0];
+    await page.getByRole('button', { name: `Delete ${doomed}` }).click();
+    await page.getByRole('dialog').getByRole('button', { name: 'Delete' }).click();
+    await poll(titles).toHaveLength(before.length - 1);
+    expect(screen.standin.control.data.missions.map((mission) => mission.title)).not.toContain(doomed);
+  }, 180_000);
+
+  it('shows a failed mission with its error and Retry', async () => {
+    const page = await screen.open();
+    await page.setViewportSize({ width: 1440, height: 900 });
+    screen.standin.control.scriptRole('builder', { end: 'failed', error: 'the Core ran out of budget' });
+    await openOperator(page);
+    await page.getByRole('textbox').fill('Draft three subject lines for the newsletter.');
+    await page.getByRole('button', { name: /Launch mission/ }).click();
+    await poll(() => pill(page)).toBe('FAILED');
+    await page.locator('.mc-error').getByText('Mission failed').waitFor();
+    expect(await page.getByRole('button', { name: '▶ Retry' }).count()).toBe(1);
+    await shoot(page, 'mission-failed');
+  });
+});
