@@ -163,6 +163,8 @@ export interface RoleControl {
   approval?: { description?: string; command?: string; choices?: string[] };
   /** Pause between deltas, for a slow role. */
   deltaDelayMs?: number;
+  /** Answers this text instead of the scripted one, for a long stream. */
+  text?: string;
 }
 
 export const ROLE_KEYS = Object.keys(ROLE_TEMPLATES);
@@ -172,7 +174,7 @@ const ROLE_WORDS_PER_DELTA = 3;
 
 function controlled(script: RunScript, control: RoleControl | undefined): RunScript {
   if (!control) return script;
-  const steps = [...script.steps];
+  const steps = control.text === undefined ? [...script.steps] : [{ text: control.text }];
   if (control.approval) steps.splice(steps.length - 1, 0, { approval: control.approval });
   return {
     ...script,

@@ -8,8 +8,6 @@ const role = (status: RoleRecord['status'], output = '', task: string | null = '
   status,
   task,
   output,
-  started: null,
-  ended: null,
 });
 
 function mission(patch: Partial<Mission> = {}): Mission {
