@@ -24,7 +24,7 @@ describe('mission control', () => {
     await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(page.url()).origin });
     const { control } = screen.standin;
     control.scriptRole('orchestrator-plan', { deltaDelayMs: 60 });
-    control.scriptRole('builder', { deltaDelayMs: 60 });
+    control.scriptRole('builder', { deltaDelayMs: 300 });
     await openOperator(page);
     await shoot(page, 'mission-composer');
     await page.getByRole('button', { name: /Landing-page spec/ }).click();
@@ -73,7 +73,7 @@ describe('mission control', () => {
     await page.locator('.mc-error.paused').waitFor();
     await shoot(page, 'mission-paused');
 
-    screen.standin.control.scriptRole('builder', { deltaDelayMs: 60 });
+    screen.standin.control.scriptRole('builder', { deltaDelayMs: 400 });
     await page.getByRole('button', { name: '▶ Resume' }).click();
     await poll(() => nodeState(page, 'BUILD')).toBe('working');
     await page.getByRole('button', { name: 'Close', exact: true }).click();

@@ -1,6 +1,6 @@
 import { memo, useSyncExternalStore } from 'preact/compat';
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { useFrameSnapshot } from '../../foundation/frameSnapshot';
+import { useCoalescedSnapshot } from '../../foundation/coalescedSnapshot';
 import { useLifetime } from '../../foundation/lifetime';
 import type { Settings } from '../../foundation/settings';
 import { formatTime } from '../../foundation/time';
@@ -52,7 +52,7 @@ export function MissionPanel(props: MissionPanelProps) {
     }),
   );
   const ui = useSyncExternalStore(panel.subscribe, panel.snapshot);
-  const missions = useFrameSnapshot(store);
+  const missions = useCoalescedSnapshot(store);
   useEffect(() => void panel.load(), [panel, settings]);
 
   const mission = ui.selected === null ? undefined : missions.missions.find((entry) => entry.id === ui.selected);
