@@ -38,6 +38,8 @@ const CASES: Case[] = [
       connectors: true,
       memories: 'remember',
       documents: [{ name: 5, kind: null, size: 'big' }],
+      runs: 'yesterday',
+      goals: { goal: 'grow' },
     },
     kpis: ['€0.00', '—', '0', '0'],
   },
@@ -60,6 +62,8 @@ const CASES: Case[] = [
       rules: [null, 'git push*'],
       connectors: [null, { name: 'github', description: null, installed: null, needs: [null] }],
       memories: [null, { key: 'k', text: null }],
+      runs: [null, { name: null, status: 'failed', start: null, dur: null, error: null }],
+      goals: [null, { goal: null, status: 'active', turns_used: null, max_turns: null }],
     },
     kpis: ['€10.00', '—', '2', '1'],
     customLabel: 'SEO',
@@ -76,6 +80,8 @@ const CASES: Case[] = [
       rules: { 0: 'x' },
       connectors: { github: {} },
       memories: { k: 'v' },
+      runs: { 0: { name: 'digest' } },
+      goals: { active: true },
     },
     kpis: ['€0.00', '—', '0', '0'],
     welcome: true,
@@ -95,6 +101,7 @@ const CASES: Case[] = [
       appConfig: { onboarded: true, company: 'x'.repeat(200) },
       approvals: [],
       documents: [{ name: 'big.pdf', kind: 'pdf', size: 1e300, content: Buffer.from('') }],
+      goals: [{ goal: 'grow', status: 'active', turns_used: 1e300, max_turns: 2 ** 60 }],
     },
     kpis: ['€12.50', '€9,007,199,254,740,991', '3', '0'],
     company: 'X'.repeat(200),
@@ -115,6 +122,8 @@ const CASES: Case[] = [
       rules: [''],
       connectors: [{ name: '', description: '', installed: false, needs: [] }],
       memories: [{ key: '', text: '' }],
+      runs: [{ name: '', status: '', start: '', dur: 0, error: '' }],
+      goals: [{ goal: '', status: '', turns_used: 0, max_turns: 0 }],
     },
     kpis: ['€0.00', '—', '1', '0'],
     customLabel: 'seo',
@@ -129,6 +138,7 @@ const kpiValues = (page: Page) =>
 async function visitPanels(page: Page) {
   const panels: Array<[string, string, (() => Promise<void>)?]> = [
     ['Team', '.team-overlay'],
+    ['Work', '.work-panel'],
     ['Sources', '.panel-sheet'],
     ['Knowledge', '.panel-sheet'],
     ['Inbox', '.panel-sheet', () => page.locator('.inbox-channel', { hasText: 'Telegram' }).click()],
@@ -143,6 +153,18 @@ async function visitPanels(page: Page) {
     await page.locator(root).waitFor({ state: 'detached' });
   }
 }
+
+/** Opens the windows of each specialist that draws the Bridge's state, by its orb's label. */
+async function visitWindows(page: Page, names: string[]) {
+  for (const name of names) {
+    await page.locator('.wlabel', { hasText: new RegExp(`^${name}$`) }).dispatchEvent('click');
+    await page.locator('.fwin').first().waitFor();
+    await page.keyboard.press('Escape');
+    await page.locator('.fwin').first().waitFor({ state: 'detached' });
+  }
+}
+
+const STATE_READERS = ['Finance', 'Ops · Tandeo', 'Communications', 'Chief of Staff', 'Briefing'];
 
 describe('a malformed Bridge', () => {
   // Each case opens every panel on software graphics, which takes a while on a busy machine.
@@ -168,6 +190,7 @@ describe('a malformed Bridge', () => {
     }
 
     await visitPanels(page);
+    await visitWindows(page, customLabel ? [...STATE_READERS, customLabel] : STATE_READERS);
     for (const part of ['.rail', '.command-bar', '.status-pills', '.voice-bar', '.kpi-strip']) {
       expect(await page.locator(part).isVisible(), part).toBe(true);
     }
