@@ -14,8 +14,6 @@ export default defineConfig({
     assetsInlineLimit: 0,
     modulePreload: false,
     cssCodeSplit: false,
-    // One script by design: three.js and the whole interface, about 630 kB.
-    chunkSizeWarningLimit: 1024,
     rolldownOptions: {
       output: {
         entryFileNames: 'assets/index-D-gPPcvJ.js',

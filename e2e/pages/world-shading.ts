@@ -1,19 +1,10 @@
 // Test page: draws single orb points into a small float target and holds every pixel against the
 // CPU reference of the shading. window.compareShading() gives the worst difference per case.
-import {
-  BufferGeometry,
-  FloatType,
-  Float32BufferAttribute,
-  HalfFloatType,
-  Matrix3,
-  PerspectiveCamera,
-  Points,
-  Scene,
-  Vector3,
-  WebGLRenderTarget,
-  WebGLRenderer,
-} from 'three';
-import { createOrbMaterial, linearColour } from '../../ui/world/orb';
+import { mat3, mat4 } from 'gl-matrix';
+import { parseColour, toLinear } from '../../ui/world/colour';
+import { FIELD_OF_VIEW_DEGREES, FAR, NEAR } from '../../ui/world/camera';
+import { createGpu, type GpuObjects } from '../../ui/world/gpu';
+import { createOrbs, ORB_UNIFORMS as U, writeOrbMatrices } from '../../ui/world/orb';
 import { fragmentStage, vertexStage, type ShadingUniforms, type Vec3 } from '../../ui/world/orbShading';
 
 const SIZE = 64;
@@ -28,7 +19,7 @@ interface ShadingCase {
   uniforms: Partial<ShadingUniforms>;
 }
 
-const idle = { uColorA: linearColour('#5FF29E'), uColorB: linearColour('#0C4A27') };
+const idle = { uColorA: toLinear(parseColour('#5FF29E')!), uColorB: toLinear(parseColour('#0C4A27')!) };
 const base: ShadingUniforms = {
   uTime: 1.9,
   uMT: 3.7,
@@ -46,8 +37,7 @@ const base: ShadingUniforms = {
   uPulse: 0,
   uLevel: 0,
   uOpacity: 1,
-  uColorA: [idle.uColorA.r, idle.uColorA.g, idle.uColorA.b],
-  uColorB: [idle.uColorB.r, idle.uColorB.g, idle.uColorB.b],
+  ...idle,
 };
 
 const poke = (start: number, dir: Vec3): Partial<ShadingUniforms> => ({
@@ -83,53 +73,57 @@ interface CaseResult {
 }
 
 function compareShading(): { targetType: string; results: CaseResult[] } {
-  const renderer = new WebGLRenderer({ antialias: false });
-  renderer.setPixelRatio(1);
-  renderer.setSize(SIZE, SIZE);
-  renderer.setClearColor(0x000000, 0);
+  let objects!: GpuObjects;
+  const gpu = createGpu({ antialias: false, pixelRatio: 1 }, (made) => (objects = made));
+  gpu.resize(SIZE, SIZE);
+  const { gl } = gpu;
   // Additive blending into a float target needs float blending; half floats blend everywhere.
-  const floatBlend = renderer.extensions.has('EXT_float_blend');
-  const target = new WebGLRenderTarget(SIZE, SIZE, { type: floatBlend ? FloatType : HalfFloatType, depthBuffer: false });
+  gl.getExtension('EXT_color_buffer_float');
+  const floatBlend = gl.getExtension('EXT_float_blend') !== null;
+  const texture = gl.createTexture();
+  gl.bindTexture(gl.TEXTURE_2D, texture);
+  gl.texStorage2D(gl.TEXTURE_2D, 1, floatBlend ? gl.RGBA32F : gl.RGBA16F, SIZE, SIZE);
+  const target = gl.createFramebuffer();
+  gl.bindFramebuffer(gl.FRAMEBUFFER, target);
+  gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
+  gl.clearColor(0, 0, 0, 0);
   const pixels = new Float32Array(SIZE * SIZE * 4);
-  const camera = new PerspectiveCamera(38, 1, 0.1, 100);
-  camera.position.set(0, 0, 11);
+  const projection = new Float32Array(16);
+  mat4.perspective(projection, (FIELD_OF_VIEW_DEGREES * Math.PI) / 180, 1, NEAR, FAR);
+  const modelView = new Float64Array(16);
+  const normalMatrix = new Float64Array(9);
   const results = cases.map((shadingCase) => {
     const position = normalized(shadingCase.direction);
-    camera.lookAt(new Vector3(...position));
-    camera.updateMatrixWorld();
-    const modelView = camera.matrixWorldInverse.clone();
-    const view = {
-      modelView: modelView.elements,
-      normalMatrix: new Matrix3().getNormalMatrix(modelView).elements,
-      projection: camera.projectionMatrix.elements,
-    };
+    mat4.lookAt(modelView, [0, 0, 11], position, [0, 1, 0]);
+    mat3.normalFromMat4(normalMatrix, modelView);
+    const view = { modelView: [...modelView], normalMatrix: [...normalMatrix], projection: [...projection] };
     // Grow the sprite to a fixed size so each case covers plenty of pixels.
     const plain = { ...base, ...shadingCase.uniforms };
     const natural = vertexStage(position, shadingCase.aRand, plain, view);
     const uniforms = { ...plain, uSize: (plain.uSize * SPRITE_PX) / natural.pointSize };
     const vertex = vertexStage(position, shadingCase.aRand, uniforms, view);
 
-    const material = createOrbMaterial({ colorA: idle.uColorA, colorB: idle.uColorB, size: uniforms.uSize, opacity: 1 });
-    const u = material.uniforms;
-    u.uTime.value = uniforms.uTime;
-    u.uMT.value = uniforms.uMT;
-    uniforms.uPoke.forEach((slot, i) => u.uPoke.value[i].set(...slot));
-    u.uPokeAmp.value = [...uniforms.uPokeAmp];
-    u.uPR.value = uniforms.uPR;
-    u.uWobble.value = uniforms.uWobble;
-    u.uBlur.value = uniforms.uBlur;
-    u.uPulse.value = uniforms.uPulse;
-    u.uLevel.value = uniforms.uLevel;
-    u.uOpacity.value = uniforms.uOpacity;
-    const geometry = new BufferGeometry();
-    geometry.setAttribute('position', new Float32BufferAttribute(position, 3));
-    geometry.setAttribute('aRand', new Float32BufferAttribute([shadingCase.aRand], 1));
-    const scene = new Scene().add(new Points(geometry, material));
-    renderer.setRenderTarget(target);
-    renderer.render(scene, camera);
-    renderer.readRenderTargetPixels(target, 0, 0, SIZE, SIZE, pixels);
-    geometry.dispose();
-    material.dispose();
+    const orbs = createOrbs(
+      [
+        {
+          geometry: { positions: Float32Array.from(position), rands: Float32Array.of(shadingCase.aRand) },
+          look: { colorA: idle.uColorA, colorB: idle.uColorB, size: uniforms.uSize, opacity: 1 },
+        },
+      ],
+      uniforms.uPR,
+    );
+    orbs.upload(objects);
+    const u = orbs.uniforms[0];
+    for (const name of ['uTime', 'uMT', 'uWobble', 'uBlur', 'uPulse', 'uLevel', 'uOpacity'] as const) u[U[name]] = uniforms[name];
+    uniforms.uPoke.forEach((slot, i) => {
+      u.set(slot, U.uPoke + 4 * i);
+      u[U.uPokeAmp + 4 * i] = uniforms.uPokeAmp[i];
+    });
+    writeOrbMatrices(u, modelView);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, target);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    orbs.draw(projection);
+    gl.readPixels(0, 0, SIZE, SIZE, gl.RGBA, gl.FLOAT, pixels);
 
     const [cx, cy, , cw] = vertex.clip;
     const centreX = (cx / cw / 2 + 0.5) * SIZE;
@@ -166,9 +160,9 @@ function compareShading(): { targetType: string; results: CaseResult[] } {
     }
     return { name: shadingCase.name, compared, drawn, worst, pointSize: vertex.pointSize };
   });
-  target.dispose();
-  renderer.dispose();
-  renderer.forceContextLoss();
+  gl.deleteFramebuffer(target);
+  gl.deleteTexture(texture);
+  gpu.dispose();
   return { targetType: floatBlend ? 'float' : 'half float', results };
 }
 

@@ -1,14 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { AdditiveBlending } from 'three';
-import {
-  createOrb,
-  linearColour,
-  linearHsl,
-  orbPointCount,
-  ORB_FRAGMENT_SHADER,
-  ORB_VERTEX_SHADER,
-  rowPointCount,
-} from './orb';
+import { createOrbs, orbGeometry, orbPointCount, ORB_FRAGMENT_SHADER, ORB_UNIFORMS as U, ORB_VERTEX_SHADER, rowPointCount } from './orb';
 
 describe('orb geometry', () => {
   it.each([
@@ -17,9 +8,9 @@ describe('orb geometry', () => {
     [24, 730],
   ])('%i rows give %i points', (rows, points) => {
     expect(orbPointCount(rows)).toBe(points);
-    const orb = createOrb({ rows, radius: 1, colorA: linearColour('#fff'), colorB: linearColour('#000'), size: 1, opacity: 1 });
-    expect(orb.geometry.getAttribute('position').count).toBe(points);
-    expect(orb.geometry.getAttribute('aRand').count).toBe(points);
+    const { positions, rands } = orbGeometry(rows, 1);
+    expect(positions).toHaveLength(3 * points);
+    expect(rands).toHaveLength(points);
   });
 
   it('keeps six points on the rows next to the poles', () => {
@@ -30,64 +21,51 @@ describe('orb geometry', () => {
   });
 
   it('puts every point on the sphere, odd rows shifted by half a step', () => {
-    const orb = createOrb({ rows: 8, radius: 2.5, colorA: linearColour('#fff'), colorB: linearColour('#000'), size: 1, opacity: 1 });
-    const pos = orb.geometry.getAttribute('position');
-    for (let i = 0; i < pos.count; i++) {
-      expect(Math.hypot(pos.getX(i), pos.getY(i), pos.getZ(i))).toBeCloseTo(2.5, 5);
+    const { positions: pos, rands } = orbGeometry(8, 2.5);
+    for (let i = 0; i < pos.length; i += 3) {
+      expect(Math.hypot(pos[i], pos[i + 1], pos[i + 2])).toBeCloseTo(2.5, 5);
     }
     // Row 1 is odd: its first point sits at longitude π / p instead of 0.
     const p1 = rowPointCount(8, 1);
-    expect(Math.atan2(pos.getZ(0), pos.getX(0))).toBeCloseTo(Math.PI / p1, 5);
-    expect(Math.atan2(pos.getZ(p1), pos.getX(p1))).toBeCloseTo(0, 5);
-    const rand = orb.geometry.getAttribute('aRand').array as Float32Array;
-    expect(rand.every((r) => r >= 0 && r < 1)).toBe(true);
-    expect(new Set(rand).size).toBeGreaterThan(pos.count / 2);
+    expect(Math.atan2(pos[2], pos[0])).toBeCloseTo(Math.PI / p1, 5);
+    expect(Math.atan2(pos[3 * p1 + 2], pos[3 * p1])).toBeCloseTo(0, 5);
+    expect(rands.every((r) => r >= 0 && r < 1)).toBe(true);
+    expect(new Set(rands).size).toBeGreaterThan(rands.length / 2);
   });
 });
 
-describe('orb material', () => {
-  const orb = createOrb({
-    rows: 24,
-    radius: 0.62,
-    colorA: linearColour('#7FE3A7'),
-    colorB: linearColour('#0E2A1A'),
-    size: 1.7,
-    opacity: 0.55,
-  });
-  const { material } = orb;
+describe('orb uniforms', () => {
+  const look = { colorA: [0.2, 0.7, 0.4], colorB: [0.01, 0.03, 0.02], size: 1.7, opacity: 0.55 } as const;
+  const orbs = createOrbs(
+    [
+      { geometry: orbGeometry(24, 0.62), look },
+      { geometry: orbGeometry(30, 0.85), look: { ...look, size: 2.2 } },
+    ],
+    1.5,
+  );
 
-  it('blends additively with source alpha, without depth writes', () => {
-    expect(orb.isPoints).toBe(true);
-    expect(material.transparent).toBe(true);
-    expect(material.depthWrite).toBe(false);
-    expect(material.depthTest).toBe(true);
-    expect(material.blending).toBe(AdditiveBlending);
-    expect(material.premultipliedAlpha).toBe(false);
-  });
-
-  it('starts with every uniform at its initial value', () => {
-    const u = material.uniforms;
-    expect(u.uTime.value).toBe(0);
-    expect(u.uMT.value).toBe(0);
-    expect(u.uPoke.value.map((v) => v.toArray())).toEqual(Array(4).fill([0, 1, 0, -9]));
-    expect(u.uPokeAmp.value).toEqual([0, 0, 0, 0]);
-    expect(u.uSize.value).toBe(1.7);
-    expect(u.uPR.value).toBe(Math.min(devicePixelRatio, 2));
-    expect(u.uWobble.value).toBe(1);
-    expect([u.uBlur.value, u.uPulse.value, u.uLevel.value]).toEqual([0, 0, 0]);
-    expect(u.uOpacity.value).toBe(0.55);
+  it('starts every orb with every uniform at its initial value, each in a slot of its own', () => {
+    const [u, second] = orbs.uniforms;
+    const at = (offset: number, length = 1) => [...u.subarray(offset, offset + length)];
+    expect([u[U.uTime], u[U.uMT]]).toEqual([0, 0]);
+    for (let slot = 0; slot < 4; slot++) {
+      expect(at(U.uPoke + 4 * slot, 4)).toEqual([0, 1, 0, -9]);
+      expect(u[U.uPokeAmp + 4 * slot]).toBe(0);
+    }
+    expect(u[U.uSize]).toBeCloseTo(1.7, 6);
+    expect(u[U.uPR]).toBe(1.5);
+    expect(u[U.uWobble]).toBe(1);
+    expect([u[U.uBlur], u[U.uPulse], u[U.uLevel]]).toEqual([0, 0, 0]);
+    expect(u[U.uOpacity]).toBeCloseTo(0.55, 6);
+    at(U.uColorA, 3).forEach((value, i) => expect(value).toBeCloseTo(look.colorA[i], 6));
+    at(U.uColorB, 3).forEach((value, i) => expect(value).toBeCloseTo(look.colorB[i], 6));
+    expect(second[U.uSize]).toBeCloseTo(2.2, 6);
+    // Writing one orb's slot leaves the other's alone.
+    u[U.uOpacity] = 0.9;
+    expect(second[U.uOpacity]).toBeCloseTo(0.55, 6);
   });
 
-  it('hands the shaders linear-light colours and leaves the output as it is', () => {
-    const decode = (v: number) => (v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4);
-    const { uColorA } = material.uniforms;
-    expect(uColorA.value.r).toBeCloseTo(decode(0x7f / 255), 6);
-    expect(uColorA.value.g).toBeCloseTo(decode(0xe3 / 255), 6);
-    expect(uColorA.value.b).toBeCloseTo(decode(0xa7 / 255), 6);
-    expect(linearColour('#0a0a0a').r).toBeCloseTo(10 / 255 / 12.92, 6);
-    // HSL(150, 90 %, 66 %) is (0.354, 0.966, 0.660) in sRGB.
-    const hsl = linearHsl(150, 0.9, 0.66);
-    expect([hsl.r, hsl.g, hsl.b].map((v) => v.toFixed(5))).toEqual([0.354, 0.966, 0.66].map((v) => decode(v).toFixed(5)));
+  it('leaves the shaders output as they are: no includes, no library smoothstep, no re-encoding', () => {
     for (const text of [ORB_VERTEX_SHADER, ORB_FRAGMENT_SHADER]) {
       expect(text).not.toMatch(/#include|smoothstep\(|LinearTosRGB|toneMapping/);
     }

@@ -1,68 +1,13 @@
 // The orb: a sphere of points drawn as lit glass beads. One construction serves the assistant's
 // orb and every specialist's; all motion comes from the uniforms the world writes each frame.
-import {
-  AdditiveBlending,
-  BufferGeometry,
-  Color,
-  Float32BufferAttribute,
-  Points,
-  SRGBColorSpace,
-  ShaderMaterial,
-  Vector4,
-} from 'three';
-
-export interface OrbOptions {
-  rows: number;
-  radius: number;
-  /** Lit colour, linear light. */
-  colorA: Color;
-  /** Shadow colour, linear light. */
-  colorB: Color;
-  size: number;
-  opacity: number;
-}
+// Every orb of a world shares one program and one uniform buffer, in which each has a slot.
+import { mat3 } from 'gl-matrix';
+import type { Rgb } from './colour';
+import { blendAdditively, type GpuObjects } from './gpu';
 
 export const POKE_SLOTS = 4;
 /** A poke start this far in the past keeps a slot silent. */
 export const INACTIVE_POKE_START = -9;
-
-export interface OrbUniforms {
-  [name: string]: { value: unknown };
-  uTime: { value: number };
-  uMT: { value: number };
-  uPoke: { value: Vector4[] };
-  uPokeAmp: { value: number[] };
-  uSize: { value: number };
-  uPR: { value: number };
-  uWobble: { value: number };
-  uBlur: { value: number };
-  uPulse: { value: number };
-  uLevel: { value: number };
-  uOpacity: { value: number };
-  uColorA: { value: Color };
-  uColorB: { value: Color };
-}
-
-// Number uniforms get a shape of their own: sharing one with the object-valued uniforms would
-// box every number written per frame into a fresh heap object.
-// The field is declared only, so it is never undefined first, which would box it as well.
-class NumberUniform {
-  declare value: number;
-  constructor(value: number) {
-    this.value = value;
-  }
-}
-
-export type Orb = Points<BufferGeometry, ShaderMaterial & { uniforms: OrbUniforms }>;
-
-/** Colours are written in sRGB; the shaders work in linear light. */
-export function linearColour(css: string): Color {
-  return new Color().setStyle(css, SRGBColorSpace);
-}
-
-export function linearHsl(hueDegrees: number, saturation: number, lightness: number): Color {
-  return new Color().setHSL(hueDegrees / 360, saturation, lightness, SRGBColorSpace);
-}
 
 /** Points on row d of r rows (poles excluded); rows near a pole keep at least six. */
 export function rowPointCount(rows: number, row: number): number {
@@ -94,6 +39,65 @@ export function orbPositions(rows: number, radius: number): Float32Array {
   return positions;
 }
 
+/** The orb's points and their random numbers, one each, fixed after construction. */
+export interface OrbGeometry {
+  positions: Float32Array;
+  rands: Float32Array;
+}
+
+export function orbGeometry(rows: number, radius: number, random: () => number = Math.random): OrbGeometry {
+  const positions = orbPositions(rows, radius);
+  const rands = new Float32Array(positions.length / 3);
+  for (let i = 0; i < rands.length; i++) rands[i] = random();
+  return { positions, rands };
+}
+
+/** Where each uniform sits in an orb's block, in floats (std140 layout of the block below). */
+export const ORB_UNIFORMS = {
+  modelViewMatrix: 0,
+  /** Three columns, each padded to four floats. */
+  normalMatrix: 16,
+  uPoke: 28,
+  /** One amplitude per four floats. */
+  uPokeAmp: 44,
+  uColorA: 60,
+  uTime: 63,
+  uColorB: 64,
+  uMT: 67,
+  uSize: 68,
+  uPR: 69,
+  uWobble: 70,
+  uBlur: 71,
+  uPulse: 72,
+  uLevel: 73,
+  uOpacity: 74,
+} as const;
+type OrbUniform = keyof typeof ORB_UNIFORMS;
+
+// No GPU may ask for a coarser slot alignment than 256 bytes, so slots this far apart always bind.
+const SLOT_FLOATS = 128;
+const BLOCK_BINDING = 0;
+
+const ORB_BLOCK = /* glsl */ `
+layout(std140) uniform Orb {
+  mat4 modelViewMatrix;
+  mat3 normalMatrix;
+  vec4 uPoke[4];
+  float uPokeAmp[4];
+  vec3 uColorA;
+  float uTime;
+  vec3 uColorB;
+  float uMT;
+  float uSize;
+  float uPR;
+  float uWobble;
+  float uBlur;
+  float uPulse;
+  float uLevel;
+  float uOpacity;
+};
+`;
+
 // Written out because the built-in smoothstep may reject e0 > e1, which the bead edge needs.
 const SMOOTH_STEP = /* glsl */ `
 float smoothStep(float e0, float e1, float x) {
@@ -102,29 +106,22 @@ float smoothStep(float e0, float e1, float x) {
 }
 `;
 
-// What the vertex stage hands the fragment stage, declared once so the two cannot drift apart.
-const STAGE_INTERFACE = `
-varying float vRim;
-varying float vDepth;
-varying float vRand;
-varying float vLit;
+// What both stages share (the uniform block, what the vertex stage hands on, the smooth step),
+// declared once so the two cannot drift apart.
+const stageInterface = (direction: 'out' | 'in') => `
+${ORB_BLOCK}
+${direction} float vRim;
+${direction} float vDepth;
+${direction} float vRand;
+${direction} float vLit;
 ${SMOOTH_STEP}`;
 
-export const ORB_VERTEX_SHADER = /* glsl */ `
-uniform float uTime;
-uniform float uMT;
-uniform vec4 uPoke[4];
-uniform float uPokeAmp[4];
-uniform float uSize;
-uniform float uPR;
-uniform float uWobble;
-uniform float uBlur;
-uniform float uPulse;
-uniform float uLevel;
+export const ORB_VERTEX_SHADER = /* glsl */ `#version 300 es
+uniform mat4 projectionMatrix;
 
-attribute float aRand;
-
-${STAGE_INTERFACE}
+layout(location = 0) in vec3 position;
+layout(location = 1) in float aRand;
+${stageInterface('out')}
 void main() {
   vec3 eps3 = vec3(0.0001);
   vec3 n = normalize(position);
@@ -178,15 +175,11 @@ void main() {
 }
 `;
 
-export const ORB_FRAGMENT_SHADER = /* glsl */ `
-uniform float uTime;
-uniform float uBlur;
-uniform float uLevel;
-uniform float uOpacity;
-uniform vec3 uColorA;
-uniform vec3 uColorB;
+export const ORB_FRAGMENT_SHADER = /* glsl */ `#version 300 es
+precision highp float;
+${stageInterface('in')}
+out vec4 fragColor;
 
-${STAGE_INTERFACE}
 void main() {
   vec2 c = gl_PointCoord - vec2(0.5);
   float d2 = 4.0 * dot(c, c);
@@ -215,43 +208,123 @@ void main() {
   alpha *= 1.0 + 0.30 * uLevel;
 
   float tw = 0.88 + 0.12 * sin(3.0 * uTime + 60.0 * vRand);
-  gl_FragColor = vec4(col * tw, min(1.0, alpha));
+  fragColor = vec4(col * tw, min(1.0, alpha));
 }
 `;
 
-export function createOrbMaterial(options: Omit<OrbOptions, 'rows' | 'radius'>): Orb['material'] {
-  const uniforms: OrbUniforms = {
-    uTime: new NumberUniform(0),
-    uMT: new NumberUniform(0),
-    uPoke: { value: Array.from({ length: POKE_SLOTS }, () => new Vector4(0, 1, 0, INACTIVE_POKE_START)) },
-    uPokeAmp: { value: new Array<number>(POKE_SLOTS).fill(0) },
-    uSize: new NumberUniform(options.size),
-    uPR: new NumberUniform(Math.min(globalThis.devicePixelRatio ?? 1, 2)),
-    uWobble: new NumberUniform(1),
-    uBlur: new NumberUniform(0),
-    uPulse: new NumberUniform(0),
-    uLevel: new NumberUniform(0),
-    uOpacity: new NumberUniform(options.opacity),
-    uColorA: { value: options.colorA.clone() },
-    uColorB: { value: options.colorB.clone() },
-  };
-  return new ShaderMaterial({
-    uniforms,
-    vertexShader: ORB_VERTEX_SHADER,
-    fragmentShader: ORB_FRAGMENT_SHADER,
-    transparent: true,
-    depthWrite: false,
-    blending: AdditiveBlending,
-  }) as Orb['material'];
+/** How an orb looks before the world moves it; colours in linear light. */
+export interface OrbLook {
+  colorA: Rgb;
+  colorB: Rgb;
+  size: number;
+  opacity: number;
 }
 
-export function createOrb(options: OrbOptions, random: () => number = Math.random): Orb {
-  const positions = orbPositions(options.rows, options.radius);
-  const count = positions.length / 3;
-  const rand = new Float32Array(count);
-  for (let i = 0; i < count; i++) rand[i] = random();
-  const geometry = new BufferGeometry();
-  geometry.setAttribute('position', new Float32BufferAttribute(positions, 3));
-  geometry.setAttribute('aRand', new Float32BufferAttribute(rand, 1));
-  return new Points(geometry, createOrbMaterial(options)) as Orb;
+/** The starting value of every uniform the orb's block holds, apart from its matrices. */
+export function writeInitialUniforms(uniforms: Float32Array, look: OrbLook, pixelRatio: number): void {
+  const u = ORB_UNIFORMS;
+  for (let slot = 0; slot < POKE_SLOTS; slot++) {
+    uniforms.set([0, 1, 0, INACTIVE_POKE_START], u.uPoke + 4 * slot);
+    uniforms[u.uPokeAmp + 4 * slot] = 0;
+  }
+  uniforms.set(look.colorA, u.uColorA);
+  uniforms.set(look.colorB, u.uColorB);
+  uniforms[u.uTime] = 0;
+  uniforms[u.uMT] = 0;
+  uniforms[u.uSize] = look.size;
+  uniforms[u.uPR] = pixelRatio;
+  uniforms[u.uWobble] = 1;
+  uniforms[u.uBlur] = 0;
+  uniforms[u.uPulse] = 0;
+  uniforms[u.uLevel] = 0;
+  uniforms[u.uOpacity] = look.opacity;
+}
+
+export interface Orbs {
+  /** Each orb's slot, laid out as ORB_UNIFORMS; written between frames, sent by `draw`. */
+  readonly uniforms: readonly Float32Array[];
+  /** Makes the program, the uniform buffer and each orb's points on the GPU; sets additive blending. */
+  upload(objects: GpuObjects): void;
+  draw(projection: Float32Array): void;
+}
+
+export function createOrbs(orbs: readonly { geometry: OrbGeometry; look: OrbLook }[], pixelRatio: number): Orbs {
+  const slots = new Float32Array(SLOT_FLOATS * Math.max(1, orbs.length));
+  const uniforms = orbs.map((orb, index) => {
+    const slot = slots.subarray(SLOT_FLOATS * index, SLOT_FLOATS * (index + 1));
+    writeInitialUniforms(slot, orb.look, pixelRatio);
+    return slot;
+  });
+  const counts = orbs.map((orb) => orb.geometry.rands.length);
+  let gl: WebGL2RenderingContext;
+  let program: WebGLProgram;
+  let projectionAt: WebGLUniformLocation | null;
+  let buffer: WebGLBuffer;
+  let blockBytes = 0;
+  let vertexArrays: WebGLVertexArrayObject[] = [];
+
+  return {
+    uniforms,
+    upload(objects) {
+      gl = objects.gl;
+      program = objects.program('orb', ORB_VERTEX_SHADER, ORB_FRAGMENT_SHADER);
+      blockBytes = checkedBlockSize(gl, program);
+      gl.uniformBlockBinding(program, gl.getUniformBlockIndex(program, 'Orb'), BLOCK_BINDING);
+      projectionAt = gl.getUniformLocation(program, 'projectionMatrix');
+      buffer = objects.buffer(gl.UNIFORM_BUFFER, slots.byteLength, gl.DYNAMIC_DRAW);
+      vertexArrays = orbs.map(({ geometry }) => {
+        const vertexArray = objects.vertexArray();
+        objects.buffer(gl.ARRAY_BUFFER, geometry.positions, gl.STATIC_DRAW);
+        gl.enableVertexAttribArray(0);
+        gl.vertexAttribPointer(0, 3, gl.FLOAT, false, 0, 0);
+        objects.buffer(gl.ARRAY_BUFFER, geometry.rands, gl.STATIC_DRAW);
+        gl.enableVertexAttribArray(1);
+        gl.vertexAttribPointer(1, 1, gl.FLOAT, false, 0, 0);
+        return vertexArray;
+      });
+      gl.bindVertexArray(null);
+      blendAdditively(gl);
+    },
+    draw(projection) {
+      gl.useProgram(program);
+      gl.uniformMatrix4fv(projectionAt, false, projection);
+      gl.bindBuffer(gl.UNIFORM_BUFFER, buffer);
+      gl.bufferSubData(gl.UNIFORM_BUFFER, 0, slots);
+      for (let i = 0; i < vertexArrays.length; i++) {
+        gl.bindBufferRange(gl.UNIFORM_BUFFER, BLOCK_BINDING, buffer, 4 * SLOT_FLOATS * i, blockBytes);
+        gl.bindVertexArray(vertexArrays[i]);
+        gl.drawArrays(gl.POINTS, 0, counts[i]);
+      }
+      gl.bindVertexArray(null);
+    },
+  };
+}
+
+const normal = new Float64Array(9);
+
+/** Writes an orb's model-view matrix and the normal matrix that goes with it. */
+export function writeOrbMatrices(uniforms: Float32Array, modelView: ArrayLike<number>): void {
+  for (let i = 0; i < 16; i++) uniforms[ORB_UNIFORMS.modelViewMatrix + i] = modelView[i];
+  mat3.normalFromMat4(normal, modelView as Float64Array);
+  // Each column of a 3×3 matrix fills four floats in the block.
+  for (let column = 0; column < 3; column++) {
+    for (let row = 0; row < 3; row++) uniforms[ORB_UNIFORMS.normalMatrix + 4 * column + row] = normal[3 * column + row];
+  }
+}
+
+// The offsets above are written by hand; a block that the driver laid out differently would
+// silently scramble every uniform, so the linked program is asked once.
+function checkedBlockSize(gl: WebGL2RenderingContext, program: WebGLProgram): number {
+  const block = gl.getUniformBlockIndex(program, 'Orb');
+  const indices = gl.getActiveUniformBlockParameter(program, block, gl.UNIFORM_BLOCK_ACTIVE_UNIFORM_INDICES) as Uint32Array;
+  const offsets = gl.getActiveUniforms(program, [...indices], gl.UNIFORM_OFFSET) as number[];
+  indices.forEach((index, i) => {
+    const name = gl.getActiveUniform(program, index)!.name.replace(/\[0\]$/, '') as OrbUniform;
+    if (offsets[i] !== 4 * ORB_UNIFORMS[name]) {
+      throw new Error(`orb: ${name} sits at byte ${offsets[i]} of the uniform block, not ${4 * ORB_UNIFORMS[name]}`);
+    }
+  });
+  const size = gl.getActiveUniformBlockParameter(program, block, gl.UNIFORM_BLOCK_DATA_SIZE) as number;
+  if (size > 4 * SLOT_FLOATS) throw new Error(`orb: the uniform block takes ${size} bytes`);
+  return size;
 }

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { Matrix3, Matrix4, PerspectiveCamera } from 'three';
+import { mat3 } from 'gl-matrix';
+import { createCamera } from './camera';
 import { fragmentStage, pokeDisplacement, smoothStep, vertexStage, type Camera, type ShadingUniforms, type Vec3 } from './orbShading';
 
 const base: ShadingUniforms = {
@@ -23,16 +24,13 @@ const base: ShadingUniforms = {
   uColorB: [0.01, 0.07, 0.02],
 };
 
+// An orb at the origin seen by the world's camera: its model-view matrix is the camera's view.
 function cameraAt(distance: number): Camera {
-  const cam = new PerspectiveCamera(38, 1, 0.1, 100);
-  cam.position.set(0, 0, distance);
-  cam.lookAt(0, 0, 0);
-  cam.updateMatrixWorld();
-  const modelView = new Matrix4().multiplyMatrices(cam.matrixWorldInverse, new Matrix4());
+  const { view, projection } = createCamera(1, distance);
   return {
-    modelView: modelView.elements,
-    normalMatrix: new Matrix3().getNormalMatrix(modelView).elements,
-    projection: cam.projectionMatrix.elements,
+    modelView: [...view],
+    normalMatrix: [...mat3.normalFromMat4(new Float64Array(9), view)],
+    projection: [...projection],
   };
 }
 

@@ -1,0 +1,176 @@
+// A thin layer over WebGL2: one canvas and its context, programs with readable errors, and a
+// record of every GPU object made through it, so that a restored context gets them all again and
+// disposing releases every one.
+
+export interface GpuOptions {
+  antialias: boolean;
+  /** Canvas pixels per CSS pixel. */
+  pixelRatio: number;
+}
+
+/** Makes GPU objects that the layer releases on dispose and makes again after a restored context. */
+export interface GpuObjects {
+  readonly gl: WebGL2RenderingContext;
+  /** Compiles and links; throws with the driver's log when either fails. */
+  program(name: string, vertexShader: string, fragmentShader: string): WebGLProgram;
+  /** A buffer bound to `target`, filled with `data` or sized to `data` bytes. */
+  buffer(target: GLenum, data: AllowSharedBufferSource | number, usage: GLenum): WebGLBuffer;
+  /** A vertex array, left bound. */
+  vertexArray(): WebGLVertexArrayObject;
+}
+
+export interface Gpu {
+  readonly gl: WebGL2RenderingContext;
+  readonly canvas: HTMLCanvasElement;
+  /** Sets the drawing size in CSS pixels. */
+  resize(width: number, height: number): void;
+  isContextLost(): boolean;
+  /** Releases every object and the context itself. */
+  dispose(): void;
+}
+
+export const CONTEXT_REFUSED = 'GPU graphics refused: no WebGL2 context';
+export const CONTEXT_LOST = 'GPU context lost while uploading';
+
+/**
+ * Creates the context and runs `upload`, which makes the caller's objects and sets its state; it
+ * runs again after a lost context comes back. Throws, holding nothing, when either fails.
+ */
+export function createGpu(options: GpuOptions, upload: (objects: GpuObjects) => void): Gpu {
+  const canvas = document.createElement('canvas');
+  // Nothing is ever written to depth, so no depth buffer: a depth test could never reject.
+  const gl = canvas.getContext('webgl2', {
+    antialias: options.antialias,
+    alpha: false,
+    depth: false,
+    stencil: false,
+    powerPreference: 'high-performance',
+  });
+  if (!gl) throw new Error(CONTEXT_REFUSED);
+
+  let buffers: WebGLBuffer[] = [];
+  let vertexArrays: WebGLVertexArrayObject[] = [];
+  let programs: WebGLProgram[] = [];
+  let cssWidth = Number.NaN;
+  let cssHeight = Number.NaN;
+
+  const objects: GpuObjects = {
+    gl,
+    program(name, vertexShader, fragmentShader) {
+      const program = gl.createProgram();
+      programs.push(program);
+      const vertex = attachShader(gl, program, gl.VERTEX_SHADER, vertexShader);
+      const fragment = attachShader(gl, program, gl.FRAGMENT_SHADER, fragmentShader);
+      gl.linkProgram(program);
+      // One status query after linking: asking after each compile would wait for the GPU twice more.
+      const linked = gl.getProgramParameter(program, gl.LINK_STATUS) === true;
+      const failure = linked ? undefined : linkFailure(gl, name, program, vertex, fragment);
+      gl.deleteShader(vertex);
+      gl.deleteShader(fragment);
+      if (failure) throw new Error(failure);
+      return program;
+    },
+    buffer(target, data, usage) {
+      const buffer = gl.createBuffer();
+      buffers.push(buffer);
+      gl.bindBuffer(target, buffer);
+      if (typeof data === 'number') gl.bufferData(target, data, usage);
+      else gl.bufferData(target, data, usage);
+      return buffer;
+    },
+    vertexArray() {
+      const vertexArray = gl.createVertexArray();
+      vertexArrays.push(vertexArray);
+      gl.bindVertexArray(vertexArray);
+      return vertexArray;
+    },
+  };
+
+  const release = () => {
+    for (const buffer of buffers) gl.deleteBuffer(buffer);
+    for (const vertexArray of vertexArrays) gl.deleteVertexArray(vertexArray);
+    for (const program of programs) gl.deleteProgram(program);
+    buffers = [];
+    vertexArrays = [];
+    programs = [];
+  };
+
+  const viewport = () => gl.viewport(0, 0, canvas.width, canvas.height);
+
+  // Without preventDefault the browser never gives the context back.
+  const onLost = (event: Event) => event.preventDefault();
+  const onRestored = () => {
+    // The old objects died with the context; deleting them again is not needed.
+    buffers = [];
+    vertexArrays = [];
+    programs = [];
+    viewport();
+    upload(objects);
+  };
+  canvas.addEventListener('webglcontextlost', onLost);
+  canvas.addEventListener('webglcontextrestored', onRestored);
+
+  const dispose = () => {
+    canvas.removeEventListener('webglcontextlost', onLost);
+    canvas.removeEventListener('webglcontextrestored', onRestored);
+    release();
+    // Frees the context now instead of whenever the canvas is collected.
+    gl.getExtension('WEBGL_lose_context')?.loseContext();
+  };
+
+  try {
+    upload(objects);
+    if (gl.isContextLost()) throw new Error(CONTEXT_LOST);
+  } catch (error) {
+    dispose();
+    throw error;
+  }
+
+  return {
+    gl,
+    canvas,
+    resize(width, height) {
+      if (width === cssWidth && height === cssHeight) return;
+      cssWidth = width;
+      cssHeight = height;
+      canvas.width = Math.floor(width * options.pixelRatio);
+      canvas.height = Math.floor(height * options.pixelRatio);
+      canvas.style.width = `${width}px`;
+      canvas.style.height = `${height}px`;
+      viewport();
+    },
+    isContextLost: () => gl.isContextLost(),
+    dispose,
+  };
+}
+
+/** Adds source colour × source alpha to what is drawn (and source alpha to alpha). */
+export function blendAdditively(gl: WebGL2RenderingContext): void {
+  gl.enable(gl.BLEND);
+  gl.blendEquation(gl.FUNC_ADD);
+  gl.blendFuncSeparate(gl.SRC_ALPHA, gl.ONE, gl.ONE, gl.ONE);
+}
+
+function attachShader(gl: WebGL2RenderingContext, program: WebGLProgram, type: GLenum, source: string): WebGLShader {
+  const shader = gl.createShader(type)!;
+  gl.shaderSource(shader, source);
+  gl.compileShader(shader);
+  gl.attachShader(program, shader);
+  return shader;
+}
+
+function linkFailure(
+  gl: WebGL2RenderingContext,
+  name: string,
+  program: WebGLProgram,
+  vertex: WebGLShader,
+  fragment: WebGLShader,
+): string {
+  if (gl.isContextLost()) return CONTEXT_LOST;
+  for (const [stage, shader] of [['vertex', vertex], ['fragment', fragment]] as const) {
+    if (!gl.getShaderParameter(shader, gl.COMPILE_STATUS)) {
+      return `${name}: the ${stage} shader did not compile: ${gl.getShaderInfoLog(shader)?.trim()}`;
+    }
+  }
+  return `${name}: the program did not link: ${gl.getProgramInfoLog(program)?.trim()}`;
+}
