@@ -7,7 +7,9 @@ import { launchBrowser, serveModules } from '../e2e/harness.ts';
 
 const FRAMES = 600;
 const PROFILED_FRAMES = 300;
-const WARM_UP_FRAMES = 60;
+// Functions called once a frame reach optimised code only after some hundreds of calls; before
+// that every fraction they compute is boxed, which is start-up, not the steady frame measured here.
+const WARM_UP_FRAMES = 600;
 const SAMPLING_BYTES = 64;
 
 interface FrameTimer {
@@ -96,6 +98,10 @@ function cpuTimeIn(profile: CpuProfile, frames: number, names: Record<string, Re
   return totals;
 }
 
+// The world's own code and the libraries it calls; the rest of the page is the browser's frame
+// callback machinery, the test page and this bench's own frame timer.
+const WORLD_CODE = / (ui\/world\/|node_modules\/gl-matrix\/)/;
+
 const percentile = (sorted: number[], p: number) => sorted[Math.min(sorted.length - 1, Math.ceil(p * sorted.length) - 1)];
 
 async function measure(page: Page, teamSize: number, url: string) {
@@ -130,20 +136,23 @@ async function measure(page: Page, teamSize: number, url: string) {
   await profiler.detach();
   const cpuTimes = cpuTimeIn(cpu, PROFILED_FRAMES, {
     frame: /^frame .*\/scene\.ts/,
-    render: /^WebGLRenderer\.render /,
+    draw: /^draw .*\/(orb|lines)\.ts/,
     labels: /^place .*labelPlacer/,
   });
 
   const sorted = [...durations].sort((a, b) => a - b);
   const sites = [...allocationsBySite(profile.head)].sort((a, b) => b[1] - a[1]);
   const total = sites.reduce((sum, [, bytes]) => sum + bytes, 0);
+  const world = sites.filter(([site]) => WORLD_CODE.test(site)).reduce((sum, [, bytes]) => sum + bytes, 0);
   console.log(`${teamSize} specialists, ${FRAMES} frames at ${(FRAMES / seconds).toFixed(1)} fps${isolated ? '' : ' (clock not isolated: 100 µs steps)'}`);
   console.log(`  JS per frame: median ${sorted[Math.floor(sorted.length / 2)].toFixed(3)} ms, p99 ${percentile(sorted, 0.99).toFixed(3)} ms, max ${sorted.at(-1)!.toFixed(3)} ms`);
   console.log(
-    `  CPU per frame (sampled, ${PROFILED_FRAMES} frames): frame ${cpuTimes.frame.toFixed(3)} ms, of it three.js render ${cpuTimes.render.toFixed(3)} ms and labels ${cpuTimes.labels.toFixed(3)} ms`,
+    `  CPU per frame (sampled, ${PROFILED_FRAMES} frames): frame ${cpuTimes.frame.toFixed(3)} ms, of it drawing ${cpuTimes.draw.toFixed(3)} ms and labels ${cpuTimes.labels.toFixed(3)} ms`,
   );
-  console.log(`  heap allocated: ${(total / FRAMES).toFixed(0)} bytes per frame (sampled every ${SAMPLING_BYTES} bytes)`);
-  for (const [site, bytes] of sites.slice(0, 5)) console.log(`    ${(bytes / FRAMES).toFixed(1).padStart(8)} B/frame  ${site}`);
+  console.log(
+    `  heap allocated per frame (sampled every ${SAMPLING_BYTES} bytes): world loop ${(world / FRAMES).toFixed(0)} B, whole page ${(total / FRAMES).toFixed(0)} B`,
+  );
+  for (const [site, bytes] of sites.filter(([name]) => WORLD_CODE.test(name)).slice(0, 5)) console.log(`    ${(bytes / FRAMES).toFixed(1).padStart(8)} B/frame  ${site}`);
 }
 
 const browser = await launchBrowser();

@@ -274,6 +274,34 @@ it('builds the world again when the GPU context stays lost for four seconds', as
   await context.close();
 });
 
+it('keeps the world and draws it again when a lost GPU context comes back in time', async () => {
+  const context = await browser.newContext();
+  await context.clock.install();
+  await openWorld(context);
+  await context.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+
+  await page.evaluate(() => {
+    const canvas = document.querySelector('canvas')!;
+    canvas.dataset.first = 'yes';
+    canvas.addEventListener('webglcontextlost', () => (canvas.dataset.lost = 'yes'));
+    canvas.addEventListener('webglcontextrestored', () => (canvas.dataset.restored = 'yes'));
+    const lose = canvas.getContext('webgl2')!.getExtension('WEBGL_lose_context')!;
+    lose.loseContext();
+    canvas.addEventListener('webglcontextlost', () => setTimeout(() => lose.restoreContext(), 500));
+  });
+  await page.waitForSelector('canvas[data-lost]');
+  await context.clock.fastForward(600);
+  await page.waitForSelector('canvas[data-restored]');
+  await context.clock.fastForward(4000);
+  expect(await page.locator('canvas').evaluateAll((all) => all.map((canvas) => canvas.dataset.first))).toEqual(['yes']);
+
+  await context.clock.resume();
+  await waitFrames(3);
+  const centre = await centreOfScreenshot(await page.screenshot({ path: join(artifacts, 'world-restored.png') }));
+  expect(centre.share).toBeGreaterThan(0.2);
+  await context.close();
+});
+
 it('releases GPU objects, listeners and frames when unmounted', async () => {
   await openWorld();
   await page.evaluate(() => window.worldPage.unmount());

@@ -119,7 +119,7 @@ function compareShading(): { targetType: string; results: CaseResult[] } {
       u.set(slot, U.uPoke + 4 * i);
       u[U.uPokeAmp + 4 * i] = uniforms.uPokeAmp[i];
     });
-    writeOrbMatrices(u, modelView);
+    writeOrbMatrices(u, modelView, [0, 0, 0], [0, 0, 0]);
     gl.bindFramebuffer(gl.FRAMEBUFFER, target);
     gl.clear(gl.COLOR_BUFFER_BIT);
     orbs.draw(projection);

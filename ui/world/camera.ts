@@ -18,10 +18,10 @@ export interface Camera {
   /** World to camera space. */
   readonly view: Float64Array;
   setAspect(aspect: number): void;
-  /** Moves CAMERA_EASE of the way toward (x, y, z), then looks at the origin. */
-  follow(x: number, y: number, z: number): void;
-  /** Normalised device coordinates of a world point, written into `out`. */
-  project(out: Vec3, x: number, y: number, z: number): Vec3;
+  /** Moves CAMERA_EASE of the way toward `target`, then looks at the origin. */
+  follow(target: ArrayLike<number>): void;
+  /** Turns a world point into normalised device coordinates, in place. */
+  project(point: Vec3): Vec3;
   /** The ray from the camera through a screen point given in normalised device coordinates. */
   ray(ndcX: number, ndcY: number, origin: Vec3, direction: Vec3): void;
 }
@@ -46,18 +46,13 @@ export function createCamera(aspect: number, distance: number): Camera {
       mat4.perspective(projection, (FIELD_OF_VIEW_DEGREES * Math.PI) / 180, ratio, NEAR, FAR);
       combine();
     },
-    follow(x, y, z) {
-      position[0] += (x - position[0]) * CAMERA_EASE;
-      position[1] += (y - position[1]) * CAMERA_EASE;
-      position[2] += (z - position[2]) * CAMERA_EASE;
+    follow(target) {
+      for (let axis = 0; axis < 3; axis++) position[axis] += (target[axis] - position[axis]) * CAMERA_EASE;
       mat4.lookAt(view, position, ORIGIN, UP);
       combine();
     },
-    project(out, x, y, z) {
-      out[0] = x;
-      out[1] = y;
-      out[2] = z;
-      return vec3.transformMat4(out, out, viewProjection) as Vec3;
+    project(point) {
+      return vec3.transformMat4(point, point, viewProjection) as Vec3;
     },
     ray(ndcX, ndcY, origin, direction) {
       mat4.invert(unproject, viewProjection);

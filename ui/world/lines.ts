@@ -26,9 +26,13 @@ void main() {
 // Per vertex: x, y, z, then r, g, b, opacity. Each line is its two vertices, the centre first.
 const FLOATS = 7;
 
+/** A lit line eases toward this opacity, an unlit one toward 0, this share of the way per frame. */
+export const LIT_OPACITY = 0.5;
+export const LINE_EASE = 0.1;
+
 export interface Lines {
-  /** Moves line `index`'s far end and sets its opacity; sent by the next `draw`. */
-  set(index: number, x: number, y: number, z: number, opacity: number): void;
+  /** Moves line `index`'s far end and takes its opacity one frame's step on; sent by the next `draw`. */
+  follow(index: number, end: ArrayLike<number>, lit: boolean): void;
   /** Makes the program and the buffer on the GPU; sets additive blending. */
   upload(objects: GpuObjects): void;
   draw(viewProjection: Float32Array): void;
@@ -48,13 +52,14 @@ export function createLines(colours: readonly Rgb[]): Lines {
   let vertexArray: WebGLVertexArrayObject;
 
   return {
-    set(index, x, y, z, opacity) {
+    follow(index, end, lit) {
       const near = 2 * FLOATS * index;
       const far = near + FLOATS;
+      const opacity = vertices[near + 6] + ((lit ? LIT_OPACITY : 0) - vertices[near + 6]) * LINE_EASE;
       vertices[near + 6] = opacity;
-      vertices[far] = x;
-      vertices[far + 1] = y;
-      vertices[far + 2] = z;
+      vertices[far] = end[0];
+      vertices[far + 1] = end[1];
+      vertices[far + 2] = end[2];
       vertices[far + 6] = opacity;
     },
     upload(objects) {

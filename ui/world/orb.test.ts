@@ -1,5 +1,16 @@
 import { describe, expect, it } from 'vitest';
-import { createOrbs, orbGeometry, orbPointCount, ORB_FRAGMENT_SHADER, ORB_UNIFORMS as U, ORB_VERTEX_SHADER, rowPointCount } from './orb';
+import { mat3, mat4 } from 'gl-matrix';
+import { createCamera } from './camera';
+import {
+  createOrbs,
+  orbGeometry,
+  orbPointCount,
+  ORB_FRAGMENT_SHADER,
+  ORB_UNIFORMS as U,
+  ORB_VERTEX_SHADER,
+  rowPointCount,
+  writeOrbMatrices,
+} from './orb';
 
 describe('orb geometry', () => {
   it.each([
@@ -63,6 +74,26 @@ describe('orb uniforms', () => {
     // Writing one orb's slot leaves the other's alone.
     u[U.uOpacity] = 0.9;
     expect(second[U.uOpacity]).toBeCloseTo(0.55, 6);
+  });
+
+  it('writes the model-view matrix of a placed, turned orb and its normal matrix in padded columns', () => {
+    const camera = createCamera(1.5, 11);
+    camera.follow([0.5, -0.2, 9]);
+    const position = [-6.6, 2.4, -3];
+    const rotation = [0.7, 2.1, 0.3];
+    const expected = mat4.fromTranslation(new Float64Array(16), position);
+    mat4.rotateX(expected, expected, rotation[0]);
+    mat4.rotateY(expected, expected, rotation[1]);
+    mat4.rotateZ(expected, expected, rotation[2]);
+    mat4.multiply(expected, camera.view, expected);
+    const normal = mat3.normalFromMat4(new Float64Array(9), expected);
+
+    const [u] = orbs.uniforms;
+    writeOrbMatrices(u, camera.view, position, rotation);
+    [...expected].forEach((value, i) => expect(u[U.modelViewMatrix + i]).toBeCloseTo(value, 5));
+    for (let column = 0; column < 3; column++) {
+      for (let row = 0; row < 3; row++) expect(u[U.normalMatrix + 4 * column + row]).toBeCloseTo(normal[3 * column + row], 5);
+    }
   });
 
   it('leaves the shaders output as they are: no includes, no library smoothstep, no re-encoding', () => {

@@ -1,7 +1,7 @@
 // The orb: a sphere of points drawn as lit glass beads. One construction serves the assistant's
 // orb and every specialist's; all motion comes from the uniforms the world writes each frame.
 // Every orb of a world shares one program and one uniform buffer, in which each has a slot.
-import { mat3 } from 'gl-matrix';
+import { mat3, mat4 } from 'gl-matrix';
 import type { Rgb } from './colour';
 import { blendAdditively, type GpuObjects } from './gpu';
 
@@ -300,12 +300,43 @@ export function createOrbs(orbs: readonly { geometry: OrbGeometry; look: OrbLook
   };
 }
 
+const model = new Float64Array(16);
+const modelView = new Float64Array(16);
 const normal = new Float64Array(9);
 
-/** Writes an orb's model-view matrix and the normal matrix that goes with it. */
-export function writeOrbMatrices(uniforms: Float32Array, modelView: ArrayLike<number>): void {
+/**
+ * Writes the model-view and normal matrices of an orb at `position`, turned by the `rotation`
+ * angles applied as Rx·Ry·Rz, seen through `view`. Arrays only: numbers passed one by one to a
+ * function that is not inlined are boxed, 33 of them a frame for the rotation calls alone.
+ */
+export function writeOrbMatrices(
+  uniforms: Float32Array,
+  view: ArrayLike<number>,
+  position: ArrayLike<number>,
+  rotation: ArrayLike<number>,
+): void {
+  const a = Math.cos(rotation[0]);
+  const b = Math.sin(rotation[0]);
+  const c = Math.cos(rotation[1]);
+  const d = Math.sin(rotation[1]);
+  const e = Math.cos(rotation[2]);
+  const f = Math.sin(rotation[2]);
+  model[0] = c * e;
+  model[1] = a * f + b * e * d;
+  model[2] = b * f - a * e * d;
+  model[4] = -c * f;
+  model[5] = a * e - b * f * d;
+  model[6] = b * e + a * f * d;
+  model[8] = d;
+  model[9] = -b * c;
+  model[10] = a * c;
+  model[12] = position[0];
+  model[13] = position[1];
+  model[14] = position[2];
+  model[15] = 1;
+  mat4.multiply(modelView, view as Float64Array, model);
   for (let i = 0; i < 16; i++) uniforms[ORB_UNIFORMS.modelViewMatrix + i] = modelView[i];
-  mat3.normalFromMat4(normal, modelView as Float64Array);
+  mat3.normalFromMat4(normal, modelView);
   // Each column of a 3×3 matrix fills four floats in the block.
   for (let column = 0; column < 3; column++) {
     for (let row = 0; row < 3; row++) uniforms[ORB_UNIFORMS.normalMatrix + 4 * column + row] = normal[3 * column + row];

@@ -1,13 +1,12 @@
 // One built world: the GPU layer, camera, the assistant's orb, the specialists' orbs with their pick
 // spheres, lines and labels, the pointer handling and the frame loop. Building throws before it
 // leaves anything behind when there is no room or no GPU; disposing releases everything it created.
-import { mat4 } from 'gl-matrix';
 import type { KestoState } from '../conversation/types';
 import { createCamera, raySphere } from './camera';
 import type { Specialist } from './catalog';
 import { hsl, parseColour, toLinear, type Rgb } from './colour';
 import { createGpu } from './gpu';
-import { createLabelPlacer, type LabelPlacer } from './labelPlacer';
+import { createLabelPlacer, type LabelPlacer, type LabelSpot } from './labelPlacer';
 import { createLines } from './lines';
 import { createOrbs, orbGeometry, ORB_UNIFORMS, POKE_SLOTS, writeOrbMatrices } from './orb';
 import {
@@ -20,6 +19,7 @@ import {
   STATE_PALETTES,
   stateMotion,
   zoomDistance,
+  type FrameClock,
   type StateMotion,
 } from './worldMotion';
 
@@ -55,6 +55,7 @@ const PICK_SCALE = 1.3;
 const MAIN_ORB = { rows: 66, radius: 2.75, size: 6.8, opacity: 1 };
 const SPECIALIST_ORB = { rows: 30, radius: 0.85, size: 2.2, opacity: 0.95 };
 const DIM_ORB = { rows: 24, radius: 0.62, size: 1.7, opacity: 0.55 };
+type OrbShape = typeof MAIN_ORB;
 const MAIN_TILT = 0.25;
 const MAIN_ROLL = 0.35;
 
@@ -70,7 +71,6 @@ interface SpecialistInWorld {
   position: Float64Array;
   rotation: Float64Array;
   uniforms: Float32Array;
-  lineOpacity: number;
   label: HTMLElement;
   placer: LabelPlacer;
   shownActive: boolean;
@@ -104,14 +104,15 @@ export function buildWorld(
   const idle = STATE_PALETTES.idle;
   const colours = specialists.map(orbColours);
   const shapes = specialists.map((specialist) => (specialist.dim === true ? DIM_ORB : SPECIALIST_ORB));
+  const orb = (shape: OrbShape, colorA: Rgb, colorB: Rgb) => ({
+    geometry: orbGeometry(shape.rows, shape.radius),
+    look: { colorA, colorB, size: shape.size, opacity: shape.opacity },
+  });
   const orbs = createOrbs(
     [
-      { shape: MAIN_ORB, colorA: linearHex(idle.colorA), colorB: linearHex(idle.colorB) },
-      ...shapes.map((shape, index) => ({ shape, colorA: toLinear(colours[index][0]), colorB: toLinear(colours[index][1]) })),
-    ].map(({ shape, colorA, colorB }) => ({
-      geometry: orbGeometry(shape.rows, shape.radius),
-      look: { colorA, colorB, size: shape.size, opacity: shape.opacity },
-    })),
+      orb(MAIN_ORB, linearHex(idle.colorA), linearHex(idle.colorB)),
+      ...shapes.map((shape, index) => orb(shape, toLinear(colours[index][0]), toLinear(colours[index][1]))),
+    ],
     pixelRatio,
   );
   // A plain line shows its colour as written; only the orbs' shading works in linear light.
@@ -132,7 +133,7 @@ export function buildWorld(
 
   const camera = createCamera(width / height, START_DISTANCE);
 
-  const [mainUniforms] = orbs.uniforms;
+  const [main] = orbs.uniforms;
   const stateColours = Object.fromEntries(
     Object.entries(STATE_PALETTES).map(([state, palette]) => [state, { a: linearHex(palette.colorA), b: linearHex(palette.colorB) }]),
   ) as Record<KestoState, { a: Rgb; b: Rgb }>;
@@ -154,7 +155,6 @@ export function buildWorld(
       position: new Float64Array(base),
       rotation: new Float64Array([Math.random(), Math.random() * 3, Math.random()]),
       uniforms: orbs.uniforms[index + 1],
-      lineOpacity: 0,
       label,
       placer: createLabelPlacer(label),
       shownActive: false,
@@ -214,44 +214,38 @@ export function buildWorld(
   const resizeObserver = new ResizeObserver(onResize);
   resizeObserver.observe(container);
 
-  // Frame loop state; everything the loop touches exists before the first frame. Changing
-  // numbers live in typed arrays: a number kept in a closure variable is boxed on every write.
+  // Frame loop state; everything the loop touches exists before the first frame. Fractions that
+  // change live in typed arrays or in object fields: one written to a captured variable, or handed
+  // to a function that is not inlined, would be boxed on the heap every time.
   const pokes = createPokeTrigger(POKE_SLOTS);
   const motion: StateMotion = { morphSpeed: 0, wobble: 0, pulse: 0, yawSpeed: 0 };
-  const anchor = new Float64Array(3);
-  const model = new Float64Array(16);
-  const modelView = new Float64Array(16);
-  const clock = new Float64Array(4);
+  const clock: FrameClock & { dt: number } = { t: 0, dt: 0, level: 0 };
+  const times = new Float64Array(3);
   const START = 0;
-  const PREVIOUS = 1;
-  const MORPH = 2;
-  const YAW = 3;
-  clock[START] = Number.NaN;
+  const MORPH = 1;
+  const YAW = 2;
+  const mainRotation = new Float64Array([MAIN_TILT, 0, MAIN_ROLL]);
+  const cameraTarget = new Float64Array(3);
+  const anchor = new Float64Array(3);
+  const spot: LabelSpot = { x: 0, y: 0, opacity: 0 };
   let labelsShown = true;
-  let drawn = false;
+  let firstFrame = true;
   let frameRequest = 0;
 
-  const frame = (now: number) => {
-    if (Number.isNaN(clock[START])) clock[START] = now;
-    const t = (now - clock[START]) / 1000;
-    const dt = Math.min(0.1, t - clock[PREVIOUS]);
-    clock[PREVIOUS] = t;
-    const { state, active, openSpecialist, detailed } = inputs.current;
-
-    const main = mainUniforms;
+  // The main orb: state colours, motion, pokes and turn.
+  const stepMain = (state: KestoState) => {
+    const { t, dt, level } = clock;
     main[U.uTime] = t;
-    const level = readsLevel(state) ? inputs.current.sampleLevel() : 0;
-    stateMotion(state, level, t, motion);
-    clock[MORPH] += dt * motion.morphSpeed;
-    const morphTime = clock[MORPH];
-    main[U.uMT] = morphTime;
+    stateMotion(state, clock, motion);
+    times[MORPH] += dt * motion.morphSpeed;
+    main[U.uMT] = times[MORPH];
     const target = stateColours[state];
     for (let channel = 0; channel < 3; channel++) {
       main[U.uColorA + channel] += (target.a[channel] - main[U.uColorA + channel]) * EASE;
       main[U.uColorB + channel] += (target.b[channel] - main[U.uColorB + channel]) * EASE;
     }
     main[U.uLevel] = level;
-    const slot = pokes.step(level, t);
+    const slot = pokes.step(clock);
     if (slot >= 0) {
       const x = Math.random() * 2 - 1;
       const y = Math.random() * 2 - 1;
@@ -266,7 +260,49 @@ export function buildWorld(
     }
     main[U.uPulse] = motion.pulse;
     main[U.uWobble] = motion.wobble;
-    clock[YAW] += dt * motion.yawSpeed;
+    times[YAW] += dt * motion.yawSpeed;
+    mainRotation[0] = MAIN_TILT + 0.04 * Math.sin(0.1 * t);
+    mainRotation[1] = times[YAW];
+  };
+
+  // One specialist: drift, turn, focus, line and label.
+  const stepSpecialist = (member: SpecialistInWorld, index: number, isActive: boolean) => {
+    const { t } = clock;
+    const { base, phase, position, uniforms } = member;
+    uniforms[U.uTime] = t + phase;
+    uniforms[U.uMT] = times[MORPH] + phase;
+    position[0] = base[0] + 0.25 * Math.sin(0.25 * t + phase);
+    position[1] = base[1] + 0.2 * Math.cos(0.2 * t + phase);
+    member.rotation[1] += 0.0015;
+    const blur = Math.min(1, Math.abs(position[2]) / 7);
+    uniforms[U.uBlur] = blur;
+    uniforms[U.uOpacity] = (member.dim ? 0.45 : 0.9) * (1 - 0.55 * blur) + (isActive ? 0.3 : 0);
+    uniforms[U.uPulse] = isActive ? 0.5 + 0.5 * Math.sin(6 * t) : 0;
+    lines.follow(index, position, isActive);
+
+    anchor[0] = position[0];
+    anchor[1] = position[1] - LABEL_DROP;
+    anchor[2] = position[2];
+    camera.project(anchor);
+    spot.x = (0.5 * anchor[0] + 0.5) * width;
+    spot.y = (0.5 - 0.5 * anchor[1]) * height;
+    spot.opacity = labelOpacity(anchor[2], spot.x, width, blur);
+    member.placer.place(spot);
+    if (isActive !== member.shownActive) {
+      member.shownActive = isActive;
+      member.label.classList.toggle('active', isActive);
+    }
+  };
+
+  const frame = (now: number) => {
+    // A plain flag: Number.isNaN would box the number it is given.
+    if (firstFrame) times[START] = now;
+    const t = (now - times[START]) / 1000;
+    clock.dt = Math.min(0.1, t - clock.t);
+    clock.t = t;
+    const { state, active, openSpecialist, detailed } = inputs.current;
+    clock.level = readsLevel(state) ? inputs.current.sampleLevel() : 0;
+    stepMain(state);
 
     if (detailed !== labelsShown) {
       labelsShown = detailed;
@@ -274,50 +310,24 @@ export function buildWorld(
     }
     for (let index = 0; index < members.length; index++) {
       const member = members[index];
-      const { base, phase, position, uniforms } = member;
-      uniforms[U.uTime] = t + phase;
-      uniforms[U.uMT] = morphTime + phase;
-      position[0] = base[0] + 0.25 * Math.sin(0.25 * t + phase);
-      position[1] = base[1] + 0.2 * Math.cos(0.2 * t + phase);
-      member.rotation[1] += 0.0015;
-      const isActive = active.has(member.id) || openSpecialist === member.id;
-      const blur = Math.min(1, Math.abs(position[2]) / 7);
-      uniforms[U.uBlur] = blur;
-      uniforms[U.uOpacity] = (member.dim ? 0.45 : 0.9) * (1 - 0.55 * blur) + (isActive ? 0.3 : 0);
-      uniforms[U.uPulse] = isActive ? 0.5 + 0.5 * Math.sin(6 * t) : 0;
-
-      member.lineOpacity += ((isActive ? 0.5 : 0) - member.lineOpacity) * 0.1;
-      lines.set(index, position[0], position[1], position[2], member.lineOpacity);
-
-      camera.project(anchor, position[0], position[1] - LABEL_DROP, position[2]);
-      const screenX = (0.5 * anchor[0] + 0.5) * width;
-      const screenY = (0.5 - 0.5 * anchor[1]) * height;
-      member.placer.place(screenX, screenY, labelOpacity(anchor[2], screenX, width, blur));
-      if (isActive !== member.shownActive) {
-        member.shownActive = isActive;
-        member.label.classList.toggle('active', isActive);
-      }
+      stepSpecialist(member, index, active.has(member.id) || openSpecialist === member.id);
     }
 
-    camera.follow(
-      0.6 * pointer[0] + 0.3 * Math.sin(0.05 * t),
-      0.35 * pointer[1] + 0.2 * Math.cos(0.04 * t),
-      distance,
-    );
+    cameraTarget[0] = 0.6 * pointer[0] + 0.3 * Math.sin(0.05 * t);
+    cameraTarget[1] = 0.35 * pointer[1] + 0.2 * Math.cos(0.04 * t);
+    cameraTarget[2] = distance;
+    camera.follow(cameraTarget);
 
-    placeModel(model, ORIGIN, MAIN_TILT + 0.04 * Math.sin(0.1 * t), clock[YAW], MAIN_ROLL);
-    writeOrbMatrices(main, mat4.multiply(modelView, camera.view, model));
+    writeOrbMatrices(main, camera.view, ORIGIN, mainRotation);
     for (let index = 0; index < members.length; index++) {
       const { position, rotation, uniforms } = members[index];
-      placeModel(model, position, rotation[0], rotation[1], rotation[2]);
-      writeOrbMatrices(uniforms, mat4.multiply(modelView, camera.view, model));
+      writeOrbMatrices(uniforms, camera.view, position, rotation);
     }
-
     gl.clear(gl.COLOR_BUFFER_BIT);
     orbs.draw(camera.projection);
     lines.draw(camera.viewProjection);
-    if (!drawn) {
-      drawn = true;
+    if (firstFrame) {
+      firstFrame = false;
       performance.mark(FIRST_FRAME_MARK);
     }
     frameRequest = requestAnimationFrame(frame);
@@ -343,11 +353,3 @@ export function buildWorld(
 }
 
 const ORIGIN = new Float64Array(3);
-
-/** Translation, then rotation by the angles applied as Rx·Ry·Rz. */
-function placeModel(out: Float64Array, position: ArrayLike<number>, x: number, y: number, z: number) {
-  mat4.fromTranslation(out, position as Float64Array);
-  mat4.rotateX(out, out, x);
-  mat4.rotateY(out, out, y);
-  mat4.rotateZ(out, out, z);
-}

@@ -24,7 +24,7 @@ describe('per-state motion of the main orb', () => {
     ['offline', 0.45, 0.2, 0, 0.09 + 0.05 * 0.4, true],
   ])('%s', (state, morphSpeed, wobble, expectedPulse, yawSpeed, level) => {
     const out = { morphSpeed: 0, wobble: 0, pulse: 0, yawSpeed: 0 };
-    expect(stateMotion(state, 0.4, t, out)).toBe(out);
+    expect(stateMotion(state, { level: 0.4, t }, out)).toBe(out);
     expect(out.morphSpeed).toBeCloseTo(morphSpeed, 12);
     expect(out.wobble).toBeCloseTo(wobble, 12);
     expect(out.pulse).toBeCloseTo(expectedPulse, 12);
@@ -48,19 +48,19 @@ describe('poke trigger', () => {
       [0.7, 1.3, 3],
       [0.8, 1.7, 0],
     ];
-    for (const [level, t, slot] of steps) expect([level, t, pokes.step(level, t)]).toEqual([level, t, slot]);
+    for (const [level, t, slot] of steps) expect([level, t, pokes.step({ level, t })]).toEqual([level, t, slot]);
   });
 
   it('compares with the previous frame even when it did not poke', () => {
     const pokes = createPokeTrigger(4);
-    expect(pokes.step(0.5, 0)).toBe(0);
-    expect(pokes.step(0.9, 0.1)).toBe(-1);
+    expect(pokes.step({ level: 0.5, t: 0 })).toBe(0);
+    expect(pokes.step({ level: 0.9, t: 0.1 })).toBe(-1);
     // The jump to 0.9 was during the pause; 0.91 is only 0.01 above it.
-    expect(pokes.step(0.91, 0.5)).toBe(-1);
+    expect(pokes.step({ level: 0.91, t: 0.5 })).toBe(-1);
   });
 
   it('takes the first poke at once and caps the amplitude at 1', () => {
-    expect(createPokeTrigger(4).step(0.02, 0)).toBe(0);
+    expect(createPokeTrigger(4).step({ level: 0.02, t: 0 })).toBe(0);
     expect(pokeAmplitude(0)).toBeCloseTo(0.45, 12);
     expect(pokeAmplitude(0.3)).toBeCloseTo(0.78, 12);
     expect(pokeAmplitude(0.6)).toBe(1);

@@ -1,5 +1,7 @@
 // The world's rules that need no GPU: per-state motion, pokes, places, clicks, zoom and label
-// visibility. The frame loop calls these every frame, so none of them allocates.
+// visibility. The frame loop calls these every frame, so none of them allocates; the ones that are
+// too large to be inlined read the frame's numbers from one object, because a fractional number
+// handed to a function that is not inlined is boxed on the heap.
 import type { KestoState } from '../conversation/types';
 import type { Specialist } from './catalog';
 
@@ -16,6 +18,14 @@ export const STATE_PALETTES: Readonly<Record<KestoState, StatePalette>> = {
   offline: { colorA: '#7a8088', colorB: '#22262b' },
 };
 
+/** The frame's moment and voice level; one object that the frame loop rewrites. */
+export interface FrameClock {
+  /** Seconds since the world's clock started. */
+  t: number;
+  /** Voice level 0…1 read for this frame. */
+  level: number;
+}
+
 export interface StateMotion {
   morphSpeed: number;
   wobble: number;
@@ -29,27 +39,34 @@ export function readsLevel(state: KestoState): boolean {
 }
 
 /** Writes the main orb's motion for a state into `out`. */
-export function stateMotion(state: KestoState, level: number, t: number, out: StateMotion): StateMotion {
-  const drift = 0.09 + 0.05 * level;
+export function stateMotion(state: KestoState, { t, level }: Readonly<FrameClock>, out: StateMotion): StateMotion {
+  out.pulse = 0;
+  out.yawSpeed = 0.09 + 0.05 * level;
   switch (state) {
     case 'idle':
-      return setMotion(out, 0.45, 0.15 + 0.9 * level, 0, drift);
+      out.morphSpeed = 0.45;
+      out.wobble = 0.15 + 0.9 * level;
+      break;
     case 'listening':
-      return setMotion(out, 0.85, 1, 0, 0.004);
+      out.morphSpeed = 0.85;
+      out.wobble = 1;
+      out.yawSpeed = 0.004;
+      break;
     case 'thinking':
-      return setMotion(out, 0.9, 0.7, 0.25 + 0.25 * Math.sin(2.2 * t), 0.35);
+      out.morphSpeed = 0.9;
+      out.wobble = 0.7;
+      out.pulse = 0.25 + 0.25 * Math.sin(2.2 * t);
+      out.yawSpeed = 0.35;
+      break;
     case 'speaking':
-      return setMotion(out, 0.7, 0.5, 0, drift);
+      out.morphSpeed = 0.7;
+      out.wobble = 0.5;
+      break;
     case 'offline':
-      return setMotion(out, 0.45, 0.2, 0, drift);
+      out.morphSpeed = 0.45;
+      out.wobble = 0.2;
+      break;
   }
-}
-
-function setMotion(out: StateMotion, morphSpeed: number, wobble: number, pulse: number, yawSpeed: number) {
-  out.morphSpeed = morphSpeed;
-  out.wobble = wobble;
-  out.pulse = pulse;
-  out.yawSpeed = yawSpeed;
   return out;
 }
 
@@ -58,23 +75,25 @@ export const POKE_SPACING_S = 0.3;
 
 export interface PokeTrigger {
   /** Call every frame; gives the slot to fire into, or -1. */
-  step(level: number, t: number): number;
+  step(clock: Readonly<FrameClock>): number;
 }
 
 /** Fires a poke when the level jumps, at most every 0.3 s, rotating through four slots. */
 export function createPokeTrigger(slots: number): PokeTrigger {
-  let previousLevel = 0;
-  let lastPokeAt = -9;
+  // Typed, because a fraction written to a captured variable is boxed anew each time.
+  const PREVIOUS_LEVEL = 0;
+  const LAST_POKE_AT = 1;
+  const memory = new Float64Array([0, -9]);
   let nextSlot = 0;
   return {
-    step(level, t) {
+    step({ level, t }) {
       let fired = -1;
-      if (level - previousLevel > POKE_RISE && t - lastPokeAt > POKE_SPACING_S) {
+      if (level - memory[PREVIOUS_LEVEL] > POKE_RISE && t - memory[LAST_POKE_AT] > POKE_SPACING_S) {
         fired = nextSlot;
         nextSlot = (nextSlot + 1) % slots;
-        lastPokeAt = t;
+        memory[LAST_POKE_AT] = t;
       }
-      previousLevel = level;
+      memory[PREVIOUS_LEVEL] = level;
       return fired;
     },
   };
