@@ -13,8 +13,37 @@ export interface LabelPlacer {
   place(spot: Readonly<LabelSpot>): void;
 }
 
+/** Positions go in quarter pixels, the finest step text is drawn at. */
+export const STEPS_PER_PIXEL = 4;
+
+interface Styles {
+  /** Moves the label to a position in whole steps. */
+  move(x: number, y: number): void;
+  fade(opacity: number): void;
+}
+
 export function createLabelPlacer(label: HTMLElement): LabelPlacer {
-  return supportsTypedStyles(label) ? typedPlacer(label) : textPlacer(label);
+  const styles = supportsTypedStyles(label) ? typedStyles(label) : styleText(label);
+  // Whole steps rather than fractions: a whole number reaches the browser as it is, where a
+  // fraction would first be boxed on the heap. A label that has not moved a step is left alone.
+  let shownX = Number.NaN;
+  let shownY = Number.NaN;
+  let shownOpacity = Number.NaN;
+  return {
+    place(spot) {
+      const x = Math.round(STEPS_PER_PIXEL * spot.x) | 0;
+      const y = Math.round(STEPS_PER_PIXEL * spot.y) | 0;
+      if (x !== shownX || y !== shownY) {
+        shownX = x;
+        shownY = y;
+        styles.move(x, y);
+      }
+      if (spot.opacity !== shownOpacity) {
+        shownOpacity = spot.opacity;
+        styles.fade(shownOpacity);
+      }
+    },
+  };
 }
 
 function supportsTypedStyles(label: HTMLElement): boolean {
@@ -28,39 +57,36 @@ function supportsTypedStyles(label: HTMLElement): boolean {
   );
 }
 
-// Positions reach the browser as whole hundredths of a pixel: a whole number passes as it is,
-// where a fraction would first be boxed on the heap, every label, every frame.
-const HUNDREDTHS = 100;
-
-function typedPlacer(label: HTMLElement): LabelPlacer {
+function typedStyles(label: HTMLElement): Styles {
   const styles = label.attributeStyleMap;
   const x = CSS.px(0);
   const y = CSS.px(0);
-  const hundredth = CSS.number(1 / HUNDREDTHS);
+  const step = CSS.number(1 / STEPS_PER_PIXEL);
   const opacity = CSS.number(1);
   const transform = new CSSTransformValue([
-    new CSSTranslate(new CSSMathProduct(x, hundredth), new CSSMathProduct(y, hundredth)),
+    new CSSTranslate(new CSSMathProduct(x, step), new CSSMathProduct(y, step)),
     new CSSTranslate(CSS.percent(-50), CSS.percent(-50)),
   ]);
-  let shownOpacity = Number.NaN;
   return {
-    place(spot) {
-      x.value = Math.round(HUNDREDTHS * spot.x) | 0;
-      y.value = Math.round(HUNDREDTHS * spot.y) | 0;
+    move(steppedX, steppedY) {
+      x.value = steppedX;
+      y.value = steppedY;
       styles.set('transform', transform);
-      if (spot.opacity === shownOpacity) return;
-      shownOpacity = spot.opacity;
-      opacity.value = shownOpacity;
+    },
+    fade(alpha) {
+      opacity.value = alpha;
       styles.set('opacity', opacity);
     },
   };
 }
 
-function textPlacer(label: HTMLElement): LabelPlacer {
+function styleText(label: HTMLElement): Styles {
   return {
-    place(spot) {
-      label.style.transform = `translate(${spot.x}px, ${spot.y}px) translate(-50%, -50%)`;
-      label.style.opacity = String(spot.opacity);
+    move(steppedX, steppedY) {
+      label.style.transform = `translate(${steppedX / STEPS_PER_PIXEL}px, ${steppedY / STEPS_PER_PIXEL}px) translate(-50%, -50%)`;
+    },
+    fade(alpha) {
+      label.style.opacity = String(alpha);
     },
   };
 }
