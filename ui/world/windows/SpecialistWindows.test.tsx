@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/preact
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createStackingCounter, type StackingCounter } from '../../foundation/stacking';
 import { BUILT_IN_SPECIALISTS, type Specialist } from '../catalog';
+import { readAutomation } from '../../services/records';
 import { AUTOMATIONS, STATE, stateOf } from './fixture';
 import {
   SpecialistWindows,
@@ -130,6 +131,30 @@ describe('floating windows', () => {
 });
 
 describe('window contents', () => {
+  const growth: Specialist = { id: 'g', name: 'Growth', hue: 150, desc: '', custom: true };
+  const openable = [...BUILT_IN_SPECIALISTS.filter((specialist) => !specialist.dim), growth];
+  const odd = stateOf({
+    tandeo: { today: { current: { stars_eur_estimate: 1e308, stars: -3 } }, week: { change_pct: { stars: 1e300 } } },
+    trend: [null, { eur: 5 }],
+    mail: [null, { account: '', unread: 1e20, items: [null, { from: '<>', subject: '' }] }],
+    calendar: [{ start: 'soon', summary: 'x'.repeat(500) }],
+    briefing: { text: '', modified: '' },
+    sources: [{ id: 'db', name: '', type: '', status: '', detail: '' }],
+  });
+
+  it.each([
+    ['no state yet', null],
+    ['an empty state', stateOf({})],
+    ['odd members', odd],
+  ])('draws every arrangement from %s', (_, state) => {
+    const automations = [{ id: 'a', name: '', schedule: '', enabled: true, next_run: 'never' }].map(readAutomation);
+    for (const specialist of openable) {
+      show(specialist, { data: data({ state, automations }) });
+      expect(windows().length, specialist.id).toBeGreaterThan(1);
+      cleanup();
+    }
+  });
+
   it('shows Bridge texts as text and offers the approval with the choices it has', () => {
     const approval = { runId: 'r1', description: '<i>Pay</i> the agencies', choices: ['once', 'deny'] };
     const state = stateOf({ alerts: [{ tone: 'bad', text: '<img src=x onerror=alert(1)>' }] });
