@@ -62,7 +62,7 @@ export function MissionPanel(props: MissionPanelProps) {
 
   return (
     <section class="mc-layer" aria-label="Operator">
-      <div class="mc-plane">
+      <div class="glass-plane mc-plane">
         <header class="mc-head">
           <div class="mc-eyebrow">OPERATOR · AI TEAM</div>
           <h2 class="mc-title">

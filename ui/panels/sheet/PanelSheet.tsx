@@ -20,7 +20,7 @@ export function PanelSheet({ eyebrow, title, emphasis, subtitle, bar, actions, o
   return (
     <section class="panel-sheet-layer" aria-label={eyebrow}>
       <GlowBackdrop />
-      <div class="panel-sheet">
+      <div class="glass-plane panel-sheet">
         <header class="panel-sheet-head">
           <div class="panel-sheet-eyebrow">{eyebrow}</div>
           <h2 class="panel-sheet-title">
