@@ -126,7 +126,9 @@
     check('reply-drag-keeps-window', windowAt() === before, `${before} -> ${windowAt()}`);
     await snap('reply-selected');
     window.getSelection().removeAllRanges();
-    document.querySelector('.chat-backdrop')?.click();
+    // The chat closes on a press that starts and ends on its backdrop.
+    const backdrop = document.querySelector('.chat-backdrop');
+    for (const type of ['mousedown', 'mouseup']) backdrop?.dispatchEvent(new MouseEvent(type, { bubbles: true }));
   };
 
   // A press and drag on an open panel's empty surface stays with the page.
