@@ -5,12 +5,22 @@
 
 namespace kesto {
 
-CommandEnvironment default_command_environment() { return {resource_folder, home_folder, start_setup_run}; }
+CommandEnvironment default_command_environment() { return {resource_folder, home_folder, start_setup_run, nullptr}; }
 
-std::optional<CommandOutcome> CommandHandler::handle(std::string_view name, const Json&) const {
-  if (name == "setup_state") return setup_state();
-  if (name == "run_setup") return run_setup();
-  return std::nullopt;
+bool CommandHandler::handle(std::string_view name, const Json& args, const CommandReply& reply) const {
+  if (name == "setup_state")
+    reply(setup_state());
+  else if (name == "run_setup")
+    reply(run_setup());
+  else if (name == "secret_get")
+    secret_get(reply);
+  else if (name == "secret_set")
+    secret_set(args, reply);
+  else if (name == "secret_delete")
+    secret_delete(reply);
+  else
+    return false;
+  return true;
 }
 
 CommandOutcome CommandHandler::setup_state() const {
@@ -30,6 +40,37 @@ CommandOutcome CommandHandler::run_setup() const {
   run.core = std::get<std::filesystem::path>(core_folder) / "resources/core";
   environment_.start_run(std::move(run), events_);
   return CommandOutcome::success(Json(nullptr));
+}
+
+namespace {
+
+// The page learns the key from secret_get's answer only; a failure tells why, never the key.
+SecretStore::Done answer_with(CommandReply reply) {
+  return [reply = std::move(reply)](SecretResult result) {
+    if (!result.ok) return reply(CommandOutcome::failure(std::move(result.error)));
+    reply(CommandOutcome::success(result.key ? Json(std::move(*result.key)) : Json(nullptr)));
+  };
+}
+
+}  // namespace
+
+void CommandHandler::secret_get(const CommandReply& reply) const {
+  if (!environment_.secrets) return reply(CommandOutcome::failure(kNoKeyring));
+  environment_.secrets->read(answer_with(reply));
+}
+
+// {"key": text}, not empty; an empty key is removed with secret_delete instead.
+void CommandHandler::secret_set(const Json& args, const CommandReply& reply) const {
+  const Json key = args.is_object() ? args.value("key", Json()) : Json();
+  if (!key.is_string() || key.get_ref<const std::string&>().empty())
+    return reply(CommandOutcome::failure("The API key is a text that is not empty"));
+  if (!environment_.secrets) return reply(CommandOutcome::failure(kNoKeyring));
+  environment_.secrets->write(key.get<std::string>(), answer_with(reply));
+}
+
+void CommandHandler::secret_delete(const CommandReply& reply) const {
+  if (!environment_.secrets) return reply(CommandOutcome::failure(kNoKeyring));
+  environment_.secrets->erase(answer_with(reply));
 }
 
 }  // namespace kesto

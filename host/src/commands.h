@@ -7,6 +7,7 @@
 
 #include "bundle_paths.h"
 #include "event_sink.h"
+#include "secret_store.h"
 #include "setup_runner.h"
 
 namespace kesto {
@@ -19,26 +20,35 @@ struct CommandOutcome {
   static CommandOutcome failure(std::string text) { return {false, Json(std::move(text))}; }
 };
 
+inline constexpr char kNoKeyring[] = "No system keyring on this platform";
+
+// Receives a command's outcome, once; called on the main loop's thread.
+using CommandReply = std::function<void(CommandOutcome)>;
+
 struct CommandEnvironment {
   std::function<PathOrError()> resource_folder;
   std::function<std::string()> home_folder;
   std::function<void(SetupRun, std::shared_ptr<EventSink>)> start_run;
+  std::shared_ptr<SecretStore> secrets;  // none where the platform has no keyring
 };
 
 CommandEnvironment default_command_environment();
 
-// Answers the host commands by exact name; empty for any other name, which the shell answers
-// with its own unknown-command error.
+// Answers the host commands by exact name through `reply`, at once or later; false, without a
+// reply, for any other name, which the shell answers with its own unknown-command error.
 class CommandHandler {
 public:
   CommandHandler(CommandEnvironment environment, std::shared_ptr<EventSink> events)
       : environment_(std::move(environment)), events_(std::move(events)) {}
 
-  std::optional<CommandOutcome> handle(std::string_view name, const Json& args) const;
+  bool handle(std::string_view name, const Json& args, const CommandReply& reply) const;
 
 private:
   CommandOutcome setup_state() const;
   CommandOutcome run_setup() const;
+  void secret_get(const CommandReply& reply) const;
+  void secret_set(const Json& args, const CommandReply& reply) const;
+  void secret_delete(const CommandReply& reply) const;
 
   CommandEnvironment environment_;
   std::shared_ptr<EventSink> events_;

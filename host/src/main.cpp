@@ -6,13 +6,16 @@
 #include "app_context.h"
 #include "commands.h"
 #include "fatal.h"
+#include "secret_store_libsecret.h"
 #include "shell.h"
 #include "startup_thread.h"
 
 int main() {
   using namespace kesto;
   std::unique_ptr<Shell> shell = create_shell();
-  shell->register_commands(std::make_unique<CommandHandler>(default_command_environment(), shell->events()));
+  CommandEnvironment environment = default_command_environment();
+  environment.secrets = create_libsecret_store();
+  shell->register_commands(std::make_unique<CommandHandler>(std::move(environment), shell->events()));
 
   std::optional<AppContext> context;
   run_on_startup_thread([&context] {

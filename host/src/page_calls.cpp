@@ -6,25 +6,28 @@
 
 namespace kesto {
 
-std::string answer_page_call(const OwnPages& own, const PagePermissions& permissions, const PageSource& source,
-                             std::string_view call, const CommandDispatch& dispatch) {
+namespace {
+
+std::string answer_text(std::string_view member, const Json& value) {
   Json answer = Json::object();
-  if (!own.trusts(source)) {
-    answer["error"] = "Not answered outside the app's own page";
-    return page_json_text(answer);
-  }
+  answer[std::string(member)] = value;
+  return page_json_text(answer);
+}
+
+}  // namespace
+
+void answer_page_call(const OwnPages& own, const PagePermissions& permissions, const PageSource& source,
+                      std::string_view call, const CommandDispatch& dispatch, const PageAnswer& answer) {
+  if (!own.trusts(source)) return answer(answer_text("error", "Not answered outside the app's own page"));
   const Json parsed = Json::parse(call, nullptr, false);
   const bool is_call = parsed.is_object() && parsed.value("name", Json()).is_string();
   const std::string name = is_call ? parsed["name"].get<std::string>() : "";
   const Json args = is_call && parsed.contains("args") ? parsed["args"] : Json::object();
-  std::optional<CommandOutcome> outcome;
-  if (is_call && std::ranges::find(permissions.commands, name) != permissions.commands.end())
-    outcome = dispatch(name, args);
-  if (outcome)
-    answer[outcome->ok ? "ok" : "error"] = outcome->value;
-  else
-    answer["error"] = "Unknown command: " + name;
-  return page_json_text(answer);
+  const bool permitted = is_call && std::ranges::find(permissions.commands, name) != permissions.commands.end();
+  const auto reply = [answer](CommandOutcome outcome) {
+    answer(answer_text(outcome.ok ? "ok" : "error", outcome.value));
+  };
+  if (!permitted || !dispatch(name, args, reply)) answer(answer_text("error", "Unknown command: " + name));
 }
 
 }  // namespace kesto

@@ -248,17 +248,36 @@ private:
     return {uri ? uri : "", true};
   }
 
+  // The page's call stays open until its command answers, which may be after this returns.
+  class OpenReply {
+  public:
+    OpenReply(WebKitScriptMessageReply* reply, JSCContext* context)
+        : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+    OpenReply(const OpenReply&) = delete;
+    OpenReply& operator=(const OpenReply&) = delete;
+    ~OpenReply() { webkit_script_message_reply_unref(reply_); }
+
+    void answer(const std::string& text) const {
+      GObjectPtr<JSCValue> value(jsc_value_new_string(context_.get(), text.c_str()));
+      webkit_script_message_reply_return_value(reply_, value.get());
+    }
+
+  private:
+    WebKitScriptMessageReply* reply_;
+    GObjectPtr<JSCContext> context_;
+  };
+
   static gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                             gpointer self) {
     const auto* shell = static_cast<GtkShell*>(self);
     const OwnedText text(jsc_value_to_string(message));
-    const std::string answer =
-        answer_page_call(shell->own_pages_, shell->context_->permissions, shell->main_frame_source(),
-                         text ? text.get() : "", [shell](std::string_view name, const Json& args) {
-                           return shell->commands_ ? shell->commands_->handle(name, args) : std::nullopt;
-                         });
-    GObjectPtr<JSCValue> value(jsc_value_new_string(jsc_value_get_context(message), answer.c_str()));
-    webkit_script_message_reply_return_value(reply, value.get());
+    auto open = std::make_shared<OpenReply>(reply, jsc_value_get_context(message));
+    answer_page_call(
+        shell->own_pages_, shell->context_->permissions, shell->main_frame_source(), text ? text.get() : "",
+        [shell](std::string_view name, const Json& args, const CommandReply& answer) {
+          return shell->commands_ && shell->commands_->handle(name, args, answer);
+        },
+        [open](const std::string& answer) { open->answer(answer); });
     return TRUE;
   }
 

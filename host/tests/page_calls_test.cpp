@@ -19,16 +19,28 @@ struct FakeCommands {
   std::vector<std::pair<std::string, Json>> calls;
 
   CommandDispatch dispatch() {
-    return [this](std::string_view name, const Json& args) -> std::optional<CommandOutcome> {
+    return [this](std::string_view name, const Json& args, const CommandReply& reply) {
       calls.emplace_back(std::string(name), args);
-      if (name == "setup_state" || name == "unlisted") return CommandOutcome::success(Json("installed"));
-      if (name == "run_setup")
-        return args.value("fail", false) ? CommandOutcome::failure("Setup script missing")
-                                         : CommandOutcome::success(nullptr);
-      return std::nullopt;
+      if (name == "setup_state" || name == "unlisted")
+        reply(CommandOutcome::success(Json("installed")));
+      else if (name == "run_setup")
+        reply(args.value("fail", false) ? CommandOutcome::failure("Setup script missing")
+                                        : CommandOutcome::success(nullptr));
+      else
+        return false;
+      return true;
     };
   }
 };
+
+// The answers a call was given, in order.
+std::vector<std::string> answers_to(const OwnPages& own, const PageSource& source, std::string_view call,
+                                    const CommandDispatch& dispatch) {
+  std::vector<std::string> answers;
+  answer_page_call(own, kPermissions, source, call, dispatch,
+                   [&answers](const std::string& answer) { answers.push_back(answer); });
+  return answers;
+}
 
 struct CallCase {
   const char* name;
@@ -46,9 +58,9 @@ class PageCall : public ::testing::TestWithParam<CallCase> {};
 TEST_P(PageCall, IsAnsweredOnlyForTheAppPageAndItsCommands) {
   const CallCase& c = GetParam();
   FakeCommands commands;
-  const std::string answer =
-      answer_page_call(OwnPages(), kPermissions, {c.uri, c.main_frame}, c.call, commands.dispatch());
-  EXPECT_EQ(Json::parse(answer), Json::parse(c.answer));
+  const std::vector<std::string> answers = answers_to(OwnPages(), {c.uri, c.main_frame}, c.call, commands.dispatch());
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(Json::parse(answers[0]), Json::parse(c.answer));
   if (!c.dispatched) {
     EXPECT_TRUE(commands.calls.empty());
     return;
@@ -88,16 +100,37 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PageCalls, AreAnsweredForTheDevServerInADevelopmentBuild) {
   FakeCommands commands;
   const OwnPages development("http://127.0.0.1:1420/");
-  const std::string answer = answer_page_call(development, kPermissions, {"http://127.0.0.1:1420/", true},
-                                              R"({"name":"setup_state"})", commands.dispatch());
-  EXPECT_EQ(Json::parse(answer), Json::parse(R"({"ok":"installed"})"));
+  const std::vector<std::string> answers =
+      answers_to(development, {"http://127.0.0.1:1420/", true}, R"({"name":"setup_state"})", commands.dispatch());
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(Json::parse(answers[0]), Json::parse(R"({"ok":"installed"})"));
 }
 
 TEST(PageCalls, ReplaceTextThatIsNotUtf8InTheAnswer) {
-  const std::string answer =
-      answer_page_call(OwnPages(), kPermissions, {kAppPage, true}, R"({"name":"setup_state"})",
-                       [](std::string_view, const Json&) { return CommandOutcome::failure("bad \xFF byte"); });
-  EXPECT_EQ(Json::parse(answer), Json::parse(R"({"error":"bad \ufffd byte"})"));
+  const std::vector<std::string> answers = answers_to(OwnPages(), {kAppPage, true}, R"({"name":"setup_state"})",
+                                                      [](std::string_view, const Json&, const CommandReply& reply) {
+                                                        reply(CommandOutcome::failure("bad \xFF byte"));
+                                                        return true;
+                                                      });
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(Json::parse(answers[0]), Json::parse(R"({"error":"bad \ufffd byte"})"));
+}
+
+// A command may answer after the call has returned, as the desktop's shortcut service does.
+TEST(PageCalls, AreAnsweredWhenALaterOutcomeArrives) {
+  CommandReply held;
+  std::vector<std::string> answers;
+  answer_page_call(
+      OwnPages(), kPermissions, {kAppPage, true}, R"({"name":"setup_state"})",
+      [&held](std::string_view, const Json&, const CommandReply& reply) {
+        held = reply;
+        return true;
+      },
+      [&answers](const std::string& answer) { answers.push_back(answer); });
+  EXPECT_TRUE(answers.empty());
+  held(CommandOutcome::success(Json("later")));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(Json::parse(answers[0]), Json::parse(R"({"ok":"later"})"));
 }
 
 }  // namespace
