@@ -2,9 +2,11 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { createFakeHost, type FakeHost } from './fakeHost';
 import { Root } from './Root';
+import { DEFAULT_SETTINGS, type Settings } from './settings';
 
-// The real main screen starts the world and talks to the services; here only its arrival matters.
-const MainScreen = () => <div class="main-screen" />;
+// The real main screen starts the world and talks to the services; here only its arrival, and the
+// key it starts with, matter.
+const MainScreen = ({ settings }: { settings: Settings }) => <div class="main-screen">{settings.apiKey}</div>;
 
 function deferred<T>() {
   let resolve!: (value: T) => void;
@@ -12,10 +14,13 @@ function deferred<T>() {
   return { promise, resolve };
 }
 
-function showRoot(commands: Record<string, () => Promise<unknown>> = {}) {
+function showRoot(
+  commands: Record<string, () => Promise<unknown>> = {},
+  loadSettings: () => Promise<Settings> = async () => DEFAULT_SETTINGS,
+) {
   const host = createFakeHost({ setup_state: async () => 'missing', run_setup: async () => null, ...commands });
   window.kestoHost = host;
-  const view = render(<Root MainScreen={MainScreen} />);
+  const view = render(<Root MainScreen={MainScreen} loadSettings={loadSettings} />);
   const mainScreen = () => view.container.querySelector('.main-screen');
   return { host, view, mainScreen };
 }
@@ -95,6 +100,15 @@ describe('root view', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
     expect(screen.getByRole('heading', { name: 'Setting up Kestora' })).toBeTruthy();
     expect(host.calls.filter(([name]) => name === 'run_setup')).toHaveLength(2);
+  });
+
+  it('shows the main screen only once the settings are loaded, key included', async () => {
+    const loaded = deferred<Settings>();
+    const { mainScreen } = showRoot({ setup_state: async () => 'installed' }, () => loaded.promise);
+    await waitFor(() => expect(screen.queryByText('Looking around…')).toBeNull());
+    expect(mainScreen()).toBeNull();
+    loaded.resolve({ ...DEFAULT_SETTINGS, apiKey: 'sk-from-keyring' });
+    expect((await findMainScreen()).textContent).toBe('sk-from-keyring');
   });
 
   it('releases the host subscriptions when the setup screen goes away', async () => {

@@ -1,15 +1,27 @@
 import type { ComponentType } from 'preact';
-import { useState } from 'preact/hooks';
+import { useEffect, useState } from 'preact/hooks';
+import { settingsStorage } from './keyring';
+import type { Settings } from './settings';
 import { SetupScreen } from './SetupScreen';
 
 export interface RootProps {
   /** Handed in by the entry point, so this foundation view imports nothing above it. */
-  MainScreen: ComponentType;
+  MainScreen: ComponentType<{ settings: Settings }>;
+  /** The settings record with its key, which may wait for the system keyring. */
+  loadSettings?: () => Promise<Settings>;
 }
 
 /** Setup comes first; once it is finished the main screen stays until the application ends. */
-export function Root({ MainScreen }: RootProps) {
+export function Root({ MainScreen, loadSettings = settingsStorage.load }: RootProps) {
   const [setupFinished, setSetupFinished] = useState(false);
+  const [settings, setSettings] = useState<Settings>();
+  useEffect(() => {
+    let live = true;
+    void loadSettings().then((loaded) => live && setSettings(loaded));
+    return () => {
+      live = false;
+    };
+  }, [loadSettings]);
   if (!setupFinished) return <SetupScreen onReady={() => setSetupFinished(true)} />;
-  return <MainScreen />;
+  return settings ? <MainScreen settings={settings} /> : null;
 }

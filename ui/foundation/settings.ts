@@ -52,8 +52,11 @@ export function loadSettings(store?: TextStore): Settings {
   }
 }
 
-/** A full or unavailable storage leaves the record in memory only. */
-export function saveSettings(settings: Settings, store?: TextStore): void {
+/**
+ * A full or unavailable storage leaves the record in memory only. The key may be left out, when
+ * the system keyring keeps it.
+ */
+export function saveSettings(settings: Settings | Omit<Settings, 'apiKey'>, store?: TextStore): void {
   try {
     storeOrBrowser(store).setItem(SETTINGS_KEY, JSON.stringify(settings));
   } catch {

@@ -1,4 +1,5 @@
 import type { ConnectionStatus } from '../conversation/types';
+import { KEY_IN_STORAGE, type KeyPlace } from '../foundation/keyring';
 import type { Settings } from '../foundation/settings';
 import type { SettingsEditor } from './settingsEditor';
 
@@ -6,6 +7,7 @@ interface AccountTabProps {
   settings: Settings;
   connection: ConnectionStatus;
   editor: SettingsEditor;
+  keyPlace: KeyPlace;
 }
 
 type TextField = 'userName' | 'assistantName' | 'baseUrl' | 'bridgeUrl' | 'apiKey';
@@ -18,7 +20,7 @@ const fields: { label: string; field: TextField; placeholder?: string; masked?: 
   { label: 'API key', field: 'apiKey', masked: true },
 ];
 
-export function AccountTab({ settings, connection, editor }: AccountTabProps) {
+export function AccountTab({ settings, connection, editor, keyPlace }: AccountTabProps) {
   return (
     <>
       <h2 class="settings-heading">ACCOUNT</h2>
@@ -43,6 +45,7 @@ export function AccountTab({ settings, connection, editor }: AccountTabProps) {
           </button>
           <span class="settings-connection">{connection.detail}</span>
         </div>
+        {keyPlace === 'storage' && <p class="settings-key-place">{KEY_IN_STORAGE}</p>}
       </div>
     </>
   );

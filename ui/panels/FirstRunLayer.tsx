@@ -1,7 +1,7 @@
 import { useMemo } from 'preact/hooks';
 import { useSyncExternalStore } from 'preact/compat';
 import type { Conversation } from '../conversation/controller';
-import { saveSettings } from '../foundation/settings';
+import { settingsStorage } from '../foundation/keyring';
 import { saveAppConfig } from '../services/bridge';
 import type { OnboardingFinishDeps, SheetsState } from './firstRun';
 import { FirstRunSheets } from './FirstRunSheets';
@@ -22,7 +22,7 @@ export function FirstRunLayer({ conversation, sheets, panels, openSources }: Fir
   const finishDeps = useMemo<OnboardingFinishDeps>(
     () => ({
       settings: () => conversation.snapshot().settings,
-      saveSettings: (record) => saveSettings(record),
+      saveSettings: (record) => settingsStorage.save(record),
       appConfig: () => conversation.snapshot().appConfig,
       holdAppConfig: conversation.setAppConfig,
       putAppConfig: (profile, signal) => saveAppConfig(conversation.snapshot().settings, profile, signal),

@@ -1,6 +1,7 @@
 import { useEffect } from 'preact/hooks';
 import { useSyncExternalStore } from 'preact/compat';
 import type { ConnectionStatus } from '../conversation/types';
+import type { KeyPlace } from '../foundation/keyring';
 import type { Settings } from '../foundation/settings';
 import { AccountTab } from './AccountTab';
 import { PermissionsTab } from './PermissionsTab';
@@ -20,6 +21,8 @@ export interface SettingsPageProps {
   settings: Settings;
   connection: ConnectionStatus;
   editor: SettingsEditor;
+  /** Where the API key is kept; the account tab says so when it is not the system keyring. */
+  keyPlace: KeyPlace;
   rules: RulesService;
   confirm: RuleRemovalDeps['confirm'];
   statusLine: RuleRemovalDeps['statusLine'];
@@ -64,7 +67,7 @@ export function SettingsPage(props: SettingsPageProps) {
         </button>
       </nav>
       <div class="settings-main">
-        {view.tab === 'account' && <AccountTab settings={settings} connection={props.connection} editor={editor} />}
+        {view.tab === 'account' && <AccountTab settings={settings} connection={props.connection} editor={editor} keyPlace={props.keyPlace} />}
         {view.tab === 'permissions' && (
           <PermissionsTab
             assistantName={settings.assistantName}

@@ -2,6 +2,7 @@ import { useMemo } from 'preact/hooks';
 import { useSyncExternalStore } from 'preact/compat';
 import type { Conversation } from '../conversation/controller';
 import { confirmDialog } from '../foundation/dialogs';
+import { settingsStorage } from '../foundation/keyring';
 import { fetchRules, removeRule } from '../services/bridge';
 import type { Panels } from './panels';
 import { settingsEditorFor } from './panels';
@@ -18,6 +19,7 @@ interface SettingsPanelProps {
 /** The settings page over the main screen's conversation, the Bridge and the platform's devices. */
 export function SettingsPanel({ conversation, panels, openChatKey, onClose }: SettingsPanelProps) {
   const state = useSyncExternalStore(conversation.subscribe, conversation.snapshot);
+  const keyPlace = useSyncExternalStore(settingsStorage.subscribe, settingsStorage.keyPlace);
   const editor = useMemo(() => settingsEditorFor(conversation), [conversation]);
   const rules = useMemo<RulesService>(
     () => ({
@@ -32,6 +34,7 @@ export function SettingsPanel({ conversation, panels, openChatKey, onClose }: Se
       settings={state.settings}
       connection={state.connection}
       editor={editor}
+      keyPlace={keyPlace}
       rules={rules}
       confirm={confirmDialog}
       statusLine={panels.statusLine}

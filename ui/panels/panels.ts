@@ -1,6 +1,6 @@
 // What the main screen keeps for the panels of this folder for as long as it lives.
 import type { Conversation } from '../conversation/controller';
-import { saveSettings } from '../foundation/settings';
+import { settingsStorage } from '../foundation/keyring';
 import { createFirstRun, type FirstRun, type SheetsView } from './firstRun';
 import { createSettingsEditor, type SettingsEditor } from './settingsEditor';
 import { createSettingsPanelState, type SettingsPanelState } from './settingsPanelState';
@@ -21,6 +21,6 @@ export function settingsEditorFor(conversation: Conversation): SettingsEditor {
   return createSettingsEditor({
     current: () => conversation.snapshot().settings,
     replace: conversation.replaceSettings,
-    save: (record) => saveSettings(record),
+    save: (record) => settingsStorage.save(record),
   });
 }

@@ -6,6 +6,7 @@ import { createSettingsPanelState, RULE_REMOVED, type SettingsPanelState } from 
 import { createSettingsEditor } from './settingsEditor';
 import { createStatusLine } from './statusLine';
 import { fakeStorage, testConversation, testSettings } from './testConversation';
+import type { KeyPlace } from '../foundation/keyring';
 import type { Settings } from '../foundation/settings';
 
 function device(kind: MediaDeviceKind, deviceId: string, label = ''): MediaDeviceInfo {
@@ -18,6 +19,7 @@ interface Options {
   devices?: () => Promise<MediaDeviceInfo[]>;
   confirm?: () => Promise<boolean>;
   panel?: SettingsPanelState;
+  keyPlace?: KeyPlace;
 }
 
 function showSettings(options: Options = {}) {
@@ -46,6 +48,7 @@ function showSettings(options: Options = {}) {
         settings={state.settings}
         connection={state.connection}
         editor={editor}
+        keyPlace={options.keyPlace ?? 'keyring'}
         rules={rules}
         confirm={confirm}
         statusLine={statusLine}
@@ -83,6 +86,14 @@ describe('account tab', () => {
   it('shows the connection detail beside the button', async () => {
     showSettings();
     expect(await screen.findByText('verbonden')).toBeTruthy();
+  });
+
+  it.each([
+    ['keyring', false],
+    ['storage', true],
+  ] as const)('with the key in the %s, says whether there is no system keyring', (keyPlace, shown) => {
+    showSettings({ keyPlace });
+    expect(screen.queryByText("Key kept in this app's storage: no system keyring") !== null).toBe(shown);
   });
 });
 

@@ -13,6 +13,7 @@ import type { ApprovalChoice } from '../conversation/types';
 import { confirmDialog, DialogHost, dialogService } from '../foundation/dialogs';
 import { ErrorBoundary } from '../foundation/ErrorBoundary';
 import { formatTime } from '../foundation/time';
+import type { Settings } from '../foundation/settings';
 import type { ChatHandOver } from '../panels/chatHandOver';
 import { MissionPanel } from '../missions/panel/MissionPanel';
 import { FirstRunLayer } from '../panels/FirstRunLayer';
@@ -43,8 +44,8 @@ import '../world/chrome/chrome.css';
 const CHAT_FOCUS_DELAY_MS = 50;
 const PREPARED_FOCUS_DELAY_MS = 60;
 
-function useMainScreenApp(): MainScreenApp {
-  const [app] = useState(createMainScreenApp);
+function useMainScreenApp(settings: Settings): MainScreenApp {
+  const [app] = useState(() => createMainScreenApp(settings));
   useEffect(() => {
     app.conversation.start();
     return () => app.dispose();
@@ -67,8 +68,9 @@ function useChatFocus() {
   return { request, focusAfter };
 }
 
-export function MainScreen() {
-  const app = useMainScreenApp();
+/** `settings` is the record as loaded at start; the conversation holds it from then on. */
+export function MainScreen({ settings: loaded }: { settings: Settings }) {
+  const app = useMainScreenApp(loaded);
   const { conversation, view, team: teamStore, speech } = app;
   const chat = useSyncExternalStore(conversation.subscribe, conversation.snapshot);
   const screen = useSyncExternalStore(view.subscribe, view.snapshot);

@@ -3,7 +3,7 @@
 import { createConversation, type Conversation } from '../conversation/controller';
 import { confirmDialog, promptDialog } from '../foundation/dialogs';
 import { createLifetime } from '../foundation/lifetime';
-import { loadDetailed, loadSettings, saveDetailed } from '../foundation/settings';
+import { loadDetailed, saveDetailed, type Settings } from '../foundation/settings';
 import { createMissionRunner, type MissionHandlers, type MissionRunner } from '../missions/runner';
 import { createMissionStore, type MissionStore } from '../missions/store';
 import { createKnowledge, type Knowledge } from '../panels/knowledge/knowledgeState';
@@ -75,10 +75,10 @@ export interface MainScreenApp {
   dispose(): void;
 }
 
-export function createMainScreenApp(): MainScreenApp {
+/** `storedSettings` is the record as loaded at start, key included. */
+export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
   const lifetime = createLifetime();
   const { signal } = lifetime;
-  const storedSettings = loadSettings();
   const settings = () => conversation.snapshot().settings;
 
   const view = createMainView(

@@ -1,0 +1,236 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { createFakeHost } from './fakeHost';
+import { createSettingsStorage, hostKeyring, type Keyring } from './keyring';
+import { DEFAULT_SETTINGS, SETTINGS_KEY, type Settings } from './settings';
+
+type Failing = 'read' | 'write' | 'remove';
+
+/** A keyring holding at most one key, some of whose operations fail, that records what it was asked. */
+function fakeKeyring(held: string | null, failing: Failing[] = []) {
+  const asked: string[] = [];
+  const attempt = async (what: Failing, label: string) => {
+    asked.push(label);
+    await Promise.resolve();
+    if (failing.includes(what)) throw new Error(`keyring ${what} refused`);
+  };
+  const keyring: Keyring = {
+    async read() {
+      await attempt('read', 'read');
+      return held;
+    },
+    async write(key) {
+      await attempt('write', `write ${key}`);
+      held = key;
+    },
+    async remove() {
+      await attempt('remove', 'remove');
+      held = null;
+    },
+  };
+  return { keyring, asked, held: () => held, failing };
+}
+
+function fakeStore(stored?: object) {
+  const texts = new Map<string, string>();
+  if (stored) texts.set(SETTINGS_KEY, JSON.stringify(stored));
+  return {
+    getItem: (key: string) => texts.get(key) ?? null,
+    setItem: (key: string, text: string) => void texts.set(key, text),
+    text: () => texts.get(SETTINGS_KEY) ?? '',
+    record: () => JSON.parse(texts.get(SETTINGS_KEY) ?? '{}') as Record<string, unknown>,
+  };
+}
+
+const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+describe('loading the settings with the key', () => {
+  it.each([
+    {
+      name: 'a key in storage moves into the keyring',
+      stored: { apiKey: 'sk-old', userName: 'Ada' },
+      keyring: [null, []] as const,
+      key: 'sk-old',
+      asked: ['write sk-old'],
+      place: 'keyring',
+      storedKey: undefined,
+      inKeyring: 'sk-old',
+    },
+    {
+      name: 'a key in storage replaces an older one in the keyring',
+      stored: { apiKey: 'sk-new' },
+      keyring: ['sk-old', []] as const,
+      key: 'sk-new',
+      asked: ['write sk-new'],
+      place: 'keyring',
+      storedKey: undefined,
+      inKeyring: 'sk-new',
+    },
+    {
+      name: 'a key the keyring refuses stays in storage',
+      stored: { apiKey: 'sk-old' },
+      keyring: [null, ['write']] as const,
+      key: 'sk-old',
+      asked: ['write sk-old'],
+      place: 'storage',
+      storedKey: 'sk-old',
+      inKeyring: null,
+    },
+    {
+      name: 'the key in the keyring, storage without one',
+      stored: { userName: 'Ada' },
+      keyring: ['sk-kept', []] as const,
+      key: 'sk-kept',
+      asked: ['read'],
+      place: 'keyring',
+      storedKey: undefined,
+      inKeyring: 'sk-kept',
+    },
+    {
+      name: 'no key anywhere',
+      stored: undefined,
+      keyring: [null, []] as const,
+      key: '',
+      asked: ['read'],
+      place: 'keyring',
+      storedKey: undefined,
+      inKeyring: null,
+    },
+    {
+      name: 'an emptied key in storage empties the keyring',
+      stored: { apiKey: '' },
+      keyring: ['sk-old', []] as const,
+      key: '',
+      asked: ['remove'],
+      place: 'keyring',
+      storedKey: undefined,
+      inKeyring: null,
+    },
+    {
+      name: 'no keyring: the key stays in storage',
+      stored: { apiKey: 'sk-old' },
+      keyring: [null, ['read', 'write', 'remove']] as const,
+      key: 'sk-old',
+      asked: ['write sk-old'],
+      place: 'storage',
+      storedKey: 'sk-old',
+      inKeyring: null,
+    },
+    {
+      name: 'no keyring and no key stored',
+      stored: { userName: 'Ada' },
+      keyring: [null, ['read', 'write', 'remove']] as const,
+      key: '',
+      asked: ['read'],
+      place: 'storage',
+      storedKey: undefined,
+      inKeyring: null,
+    },
+  ])('$name', async ({ stored, keyring: [held, failing], key, asked, place, storedKey, inKeyring }) => {
+    const store = fakeStore(stored);
+    const keyring = fakeKeyring(held, [...failing]);
+    const storage = createSettingsStorage(keyring.keyring, store);
+
+    const loaded = await storage.load();
+    expect(loaded).toEqual({ ...DEFAULT_SETTINGS, ...stored, apiKey: key });
+    expect(keyring.asked).toEqual(asked);
+    expect(storage.keyPlace()).toBe(place);
+    expect(store.record().apiKey).toBe(storedKey);
+    expect(keyring.held()).toBe(inKeyring);
+    // Every other member stays in storage as it was.
+    const { apiKey: _, ...others } = { apiKey: '', ...stored };
+    expect(store.record()).toMatchObject(others);
+  });
+
+  it('moves the key once: the next start reads it from the keyring', async () => {
+    const store = fakeStore({ apiKey: 'sk-old' });
+    const keyring = fakeKeyring(null);
+    await createSettingsStorage(keyring.keyring, store).load();
+    expect(store.text()).not.toContain('sk-old');
+
+    const relaunched = createSettingsStorage(keyring.keyring, store);
+    expect((await relaunched.load()).apiKey).toBe('sk-old');
+    expect(keyring.asked).toEqual(['write sk-old', 'read']);
+  });
+});
+
+describe('saving the settings with the key', () => {
+  const record = (apiKey: string): Settings => ({ ...DEFAULT_SETTINGS, apiKey, userName: 'Ada' });
+
+  async function loadedStorage(held: string | null, failing: Failing[] = []) {
+    const store = fakeStore({ userName: 'Ada' });
+    const keyring = fakeKeyring(held, failing);
+    const storage = createSettingsStorage(keyring.keyring, store);
+    await storage.load();
+    keyring.asked.length = 0;
+    return { store, keyring, storage };
+  }
+
+  it('writes the record without its key at once and the key to the keyring, the last save winning', async () => {
+    const { store, keyring, storage } = await loadedStorage(null);
+    storage.save({ ...record('sk-1'), userName: 'Bo' });
+    expect(store.record()).toEqual({ ...record('sk-1'), userName: 'Bo', apiKey: undefined });
+    storage.save(record('sk-2'));
+    storage.save(record(''));
+    storage.save(record('sk-3'));
+    await flush();
+    expect(keyring.asked).toEqual(['write sk-1', 'write sk-2', 'remove', 'write sk-3']);
+    expect(keyring.held()).toBe('sk-3');
+    expect(store.text()).not.toContain('sk-');
+    expect(storage.keyPlace()).toBe('keyring');
+  });
+
+  it('keeps the key of the last save in storage once the keyring refuses it', async () => {
+    const { store, keyring, storage } = await loadedStorage('sk-0');
+    keyring.failing.push('write');
+    const places: string[] = [];
+    storage.subscribe(() => places.push(storage.keyPlace()));
+    storage.save(record('sk-1'));
+    storage.save(record('sk-2'));
+    await flush();
+    expect(store.record().apiKey).toBe('sk-2');
+    expect(places).toEqual(['storage']);
+    storage.save(record('sk-3'));
+    expect(store.record().apiKey).toBe('sk-3');
+    expect(keyring.asked).toEqual(['write sk-1', 'write sk-2']);
+  });
+
+  it('stores the whole record, key included, where there is no keyring', async () => {
+    const { store, keyring, storage } = await loadedStorage(null, ['read']);
+    storage.save(record('sk-1'));
+    expect(store.record()).toEqual(record('sk-1'));
+    await flush();
+    expect(keyring.asked).toEqual([]);
+  });
+});
+
+describe('the host keyring', () => {
+  afterEach(() => {
+    delete window.kestoHost;
+  });
+
+  it('fails without a host, so the key stays in storage', async () => {
+    await expect(hostKeyring.read()).rejects.toThrow();
+    await expect(hostKeyring.write('sk-1')).rejects.toThrow();
+  });
+
+  it('passes only the key, and takes only a text or nothing as the key', async () => {
+    let answer: unknown = 'sk-1';
+    const host = createFakeHost({
+      secret_get: async () => answer,
+      secret_set: async () => null,
+      secret_delete: async () => null,
+    });
+    window.kestoHost = host;
+    expect(await hostKeyring.read()).toBe('sk-1');
+    answer = null;
+    expect(await hostKeyring.read()).toBeNull();
+    answer = { key: 'sk-1' };
+    await expect(hostKeyring.read()).rejects.toThrow();
+    await hostKeyring.write('sk-2');
+    await hostKeyring.remove();
+    expect(host.calls.slice(3)).toEqual([
+      ['secret_set', { key: 'sk-2' }],
+      ['secret_delete', {}],
+    ]);
+  });
+});
