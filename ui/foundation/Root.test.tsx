@@ -95,7 +95,7 @@ describe('root view', () => {
 
     const help = screen.getByRole('link', { name: 'Ask for help' });
     expect(help.getAttribute('href')).toBe('mailto:support@kesto.app?subject=Setup%20problem');
-    expect(help.className).toBe('lic-btn ghost');
+    expect(help.className).toBe('lic-btn lic-ghost');
 
     fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
     expect(screen.getByRole('heading', { name: 'Setting up Kestora' })).toBeTruthy();

@@ -91,7 +91,7 @@ function SetupPhaseContent({ state, onInstall, onContinue }: PhaseProps) {
             <button class="lic-btn" onClick={onInstall}>
               Try again
             </button>
-            <a class="lic-btn ghost" href={SUPPORT_MAIL}>
+            <a class="lic-btn lic-ghost" href={SUPPORT_MAIL}>
               Ask for help
             </a>
           </div>
