@@ -9,7 +9,8 @@ probe=$1 repo=$2 shots=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${KESTO_INSIDE_XVFB:-}" ]; then
-  KESTO_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1440x900x24" bash "$0" "$@"
+  # A private session bus without services keeps the user's own keyring out of the test's reach.
+  KESTO_INSIDE_XVFB=1 exec dbus-run-session --config-file="$here/bus_without_services.conf" -- xvfb-run -a -s "-screen 0 1440x900x24" bash "$0" "$@"
 fi
 
 mkdir -p "$shots"
