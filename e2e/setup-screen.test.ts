@@ -89,10 +89,11 @@ describe('setup screen', () => {
     await page.getByRole('button', { name: 'Continue' }).click();
     await page.locator('.main-screen').waitFor({ state: 'attached' });
     expect(await page.locator('.lic-wrap').count()).toBe(0);
-    expect(await page.evaluate(() => (window as unknown as { fakeHostCalls: string[] }).fakeHostCalls)).toEqual([
-      'setup_state',
-      'run_setup',
-    ]);
+    // The setup screen asks these two, in order; beside them the page asks once for the stored key
+    // (refused by this host, so the key stays in storage).
+    const calls = await page.evaluate(() => (window as unknown as { fakeHostCalls: string[] }).fakeHostCalls);
+    expect(calls.filter((name) => name !== 'secret_get')).toEqual(['setup_state', 'run_setup']);
+    expect(calls.filter((name) => name === 'secret_get')).toHaveLength(1);
     await page.close();
   });
 
