@@ -15,22 +15,15 @@
   };
   const levels = { peak: 0, last: 0 };
   window.kestoProbeLevels = levels;
-  const levelLocations = new WeakSet();
-  for (const Context of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
-    if (!Context) continue;
-    const locate = Context.prototype.getUniformLocation;
-    Context.prototype.getUniformLocation = function (program, name) {
-      const location = locate.call(this, program, name);
-      if (location && name === 'uLevel') levelLocations.add(location);
-      return location;
-    };
-    const set = Context.prototype.uniform1f;
-    Context.prototype.uniform1f = function (location, value) {
-      if (location && levelLocations.has(location)) {
-        levels.last = value;
-        levels.peak = Math.max(levels.peak, value);
-      }
-      return set.call(this, location, value);
-    };
-  }
+  // The world writes every orb's uniforms as one block per orb into a uniform buffer, the main
+  // orb's first; its sound level sits at float 73 of that block (ORB_UNIFORMS.uLevel in ui/world/orb.ts).
+  const LEVEL_FLOAT = 73;
+  const upload = WebGL2RenderingContext.prototype.bufferSubData;
+  WebGL2RenderingContext.prototype.bufferSubData = function (target, offset, data, ...rest) {
+    if (target === this.UNIFORM_BUFFER && offset === 0 && data instanceof Float32Array && data.length > LEVEL_FLOAT) {
+      levels.last = data[LEVEL_FLOAT];
+      levels.peak = Math.max(levels.peak, levels.last);
+    }
+    return upload.call(this, target, offset, data, ...rest);
+  };
 })();
