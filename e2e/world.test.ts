@@ -249,24 +249,38 @@ it('follows the size of its container', async () => {
   await expect.poll(() => page.locator('canvas').evaluate((canvas: HTMLCanvasElement) => [canvas.width, canvas.height]), patiently).toEqual([WIDTH, HEIGHT]);
 });
 
-it('builds the world again when the GPU context stays lost for four seconds', async () => {
-  // A clock of its own, so the page's timers move only when the test moves them.
+/**
+ * A world with a clock of its own, so the page's timers move only when the test moves them, whose
+ * canvas has just lost its GPU context; it comes back `restoreAfterMs` later when that is given.
+ */
+async function worldLosingContext(restoreAfterMs?: number) {
   const context = await browser.newContext();
   await context.clock.install();
   await openWorld(context);
   await context.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
-
-  await page.evaluate(() => {
+  await page.evaluate((restoreAfter) => {
     const canvas = document.querySelector('canvas')!;
     canvas.dataset.first = 'yes';
-    canvas.addEventListener('webglcontextlost', () => (canvas.dataset.lost = 'yes'));
-    canvas.getContext('webgl2')!.getExtension('WEBGL_lose_context')!.loseContext();
-  });
+    const lose = canvas.getContext('webgl2')!.getExtension('WEBGL_lose_context')!;
+    canvas.addEventListener('webglcontextlost', () => {
+      canvas.dataset.lost = 'yes';
+      if (restoreAfter !== undefined) setTimeout(() => lose.restoreContext(), restoreAfter);
+    });
+    canvas.addEventListener('webglcontextrestored', () => (canvas.dataset.restored = 'yes'));
+    lose.loseContext();
+  }, restoreAfterMs);
   await page.waitForSelector('canvas[data-lost]');
+  return context;
+}
+
+const canvasesMarkedFirst = () => page.locator('canvas').evaluateAll((all) => all.map((canvas) => canvas.dataset.first));
+
+it('builds the world again when the GPU context stays lost for four seconds', async () => {
+  const context = await worldLosingContext();
   await context.clock.fastForward(3999);
-  expect(await page.locator('canvas').evaluateAll((all) => all.map((canvas) => canvas.dataset.first))).toEqual(['yes']);
+  expect(await canvasesMarkedFirst()).toEqual(['yes']);
   await context.clock.fastForward(2);
-  expect(await page.locator('canvas').evaluateAll((all) => all.map((canvas) => canvas.dataset.first))).toEqual([undefined]);
+  expect(await canvasesMarkedFirst()).toEqual([undefined]);
 
   await context.clock.resume();
   await waitFrames(2);
@@ -275,25 +289,11 @@ it('builds the world again when the GPU context stays lost for four seconds', as
 });
 
 it('keeps the world and draws it again when a lost GPU context comes back in time', async () => {
-  const context = await browser.newContext();
-  await context.clock.install();
-  await openWorld(context);
-  await context.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
-
-  await page.evaluate(() => {
-    const canvas = document.querySelector('canvas')!;
-    canvas.dataset.first = 'yes';
-    canvas.addEventListener('webglcontextlost', () => (canvas.dataset.lost = 'yes'));
-    canvas.addEventListener('webglcontextrestored', () => (canvas.dataset.restored = 'yes'));
-    const lose = canvas.getContext('webgl2')!.getExtension('WEBGL_lose_context')!;
-    lose.loseContext();
-    canvas.addEventListener('webglcontextlost', () => setTimeout(() => lose.restoreContext(), 500));
-  });
-  await page.waitForSelector('canvas[data-lost]');
+  const context = await worldLosingContext(500);
   await context.clock.fastForward(600);
   await page.waitForSelector('canvas[data-restored]');
   await context.clock.fastForward(4000);
-  expect(await page.locator('canvas').evaluateAll((all) => all.map((canvas) => canvas.dataset.first))).toEqual(['yes']);
+  expect(await canvasesMarkedFirst()).toEqual(['yes']);
 
   await context.clock.resume();
   await waitFrames(3);

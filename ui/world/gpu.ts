@@ -29,8 +29,8 @@ export interface Gpu {
   dispose(): void;
 }
 
-export const CONTEXT_REFUSED = 'GPU graphics refused: no WebGL2 context';
-export const CONTEXT_LOST = 'GPU context lost while uploading';
+const CONTEXT_REFUSED = 'GPU graphics refused: no WebGL2 context';
+const CONTEXT_LOST = 'GPU context lost while uploading';
 
 /**
  * Creates the context and runs `upload`, which makes the caller's objects and sets its state; it

@@ -14,7 +14,7 @@ export interface LabelPlacer {
 }
 
 /** Positions go in quarter pixels, the finest step text is drawn at. */
-export const STEPS_PER_PIXEL = 4;
+const STEPS_PER_PIXEL = 4;
 
 interface Styles {
   /** Moves the label to a position in whole steps. */

@@ -27,8 +27,8 @@ void main() {
 const FLOATS = 7;
 
 /** A lit line eases toward this opacity, an unlit one toward 0, this share of the way per frame. */
-export const LIT_OPACITY = 0.5;
-export const LINE_EASE = 0.1;
+const LIT_OPACITY = 0.5;
+const LINE_EASE = 0.1;
 
 export interface Lines {
   /** Moves line `index`'s far end and takes its opacity one frame's step on; sent by the next `draw`. */

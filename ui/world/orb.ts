@@ -221,7 +221,7 @@ export interface OrbLook {
 }
 
 /** The starting value of every uniform the orb's block holds, apart from its matrices. */
-export function writeInitialUniforms(uniforms: Float32Array, look: OrbLook, pixelRatio: number): void {
+function writeInitialUniforms(uniforms: Float32Array, look: OrbLook, pixelRatio: number): void {
   const u = ORB_UNIFORMS;
   for (let slot = 0; slot < POKE_SLOTS; slot++) {
     uniforms.set([0, 1, 0, INACTIVE_POKE_START], u.uPoke + 4 * slot);

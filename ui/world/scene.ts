@@ -44,8 +44,8 @@ export interface BuiltWorld {
 }
 
 export const NOT_LAID_OUT = 'mount not laid out yet';
-/** A User Timing mark set when a built world has drawn its first frame. */
-export const FIRST_FRAME_MARK = 'world-first-frame';
+/** A User Timing mark set when a built world has drawn its first frame; the host-window bench reads it. */
+const FIRST_FRAME_MARK = 'world-first-frame';
 
 const CLEAR_COLOUR: Rgb = [0x05 / 255, 0x06 / 255, 0x07 / 255];
 const START_DISTANCE = 11;
