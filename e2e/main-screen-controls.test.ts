@@ -67,6 +67,23 @@ describe('keyboard and voice', () => {
     expect(await page.locator('.settings-page').count()).toBe(0);
   });
 
+  it('draws a custom specialist whose colours cannot be read in its hue, without a console warning', async () => {
+    const [custom] = screen.standin.control.data.specialists;
+    custom.palette = ['no colour at all', '#12345'];
+    const page = await screen.open();
+    const label = page.locator('.wlabel', { hasText: new RegExp(`^${custom.name}$`) });
+    await label.waitFor();
+    await label.dispatchEvent('click');
+    const colours = () => page.locator('.fwin').evaluateAll((all) => all.map((w) => (w as HTMLElement).style.getPropertyValue('--fwin-colour')));
+    await poll(colours).toEqual(['#7FE3B6', '#7FE3B6', '#7FE3B6']);
+    await poll(() => page.locator('.fwin.in').count()).toBe(3);
+    await page.waitForFunction(() => document.getAnimations().every((animation) => animation.playState !== 'running'), null, {
+      timeout: PATIENCE_MS,
+    });
+    await shoot(page, 'custom-specialist-unreadable-palette');
+    expect(screen.consoleWarnings).toEqual([]);
+  });
+
   it('opens the team overlay from the rail, zooms it, and opens a specialist from its card', async () => {
     const page = await screen.open();
     await page.getByRole('button', { name: 'Team' }).click();

@@ -41,6 +41,8 @@ export interface MainScreenFixture {
   open(settings?: Record<string, unknown>): Promise<Page>;
   /** Script errors that reached a page of the running test, from its first script on. */
   pageErrors: string[];
+  /** Warnings the pages of the running test wrote to the console, from their first script on. */
+  consoleWarnings: string[];
 }
 
 /** Registers the hooks of one test file; every test gets a fresh browser context. */
@@ -75,6 +77,11 @@ export function useMainScreen(): MainScreenFixture {
     const pageErrors: string[] = [];
     context.on('weberror', (error) => pageErrors.push(error.error().message));
     fixture.pageErrors = pageErrors;
+    const consoleWarnings: string[] = [];
+    context.on('console', (message) => {
+      if (message.type() === 'warning') consoleWarnings.push(message.text());
+    });
+    fixture.consoleWarnings = consoleWarnings;
   });
 
   fixture.open = async (overrides = {}) => {

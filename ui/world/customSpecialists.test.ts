@@ -32,6 +32,21 @@ describe('custom specialists', () => {
     ]);
   });
 
+  it.each([
+    ['a colour that is no colour', ['nonsense', '#0e2a1a']],
+    ['a hex colour with a stray digit', ['#12345', '#0e2a1a']],
+    ['a shadow that is no colour', ['#7fe3a7', 'url(x)']],
+    ['an empty colour', ['', '']],
+  ])('fall back to the hue, quietly, with %s', (_case, palette) => {
+    const warn = vi.spyOn(console, 'warn');
+    const error = vi.spyOn(console, 'error');
+    const [specialist] = toCustomSpecialists([readCustomSpecialist({ id: 'x', name: 'X', palette })]);
+    expect(specialist).toEqual({ id: 'x', name: 'X', desc: '', hue: 150, custom: true });
+    expect([...warn.mock.calls, ...error.mock.calls]).toEqual([]);
+    warn.mockRestore();
+    error.mockRestore();
+  });
+
   it('follow the built-in catalog in the team list after a load', async () => {
     const { team: t } = team();
     expect(t.snapshot()).toBe(BUILT_IN_SPECIALISTS);

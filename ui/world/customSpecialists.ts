@@ -5,6 +5,7 @@ import { confirmDialog } from '../foundation/dialogs';
 import { errorText } from '../foundation/errorText';
 import type { CustomSpecialist } from '../services/records';
 import { BUILT_IN_SPECIALISTS, type Specialist } from './catalog';
+import { parseColour } from './colour';
 
 export interface TeamDeps {
   fetchCustom(signal: AbortSignal): Promise<readonly CustomSpecialist[]>;
@@ -42,9 +43,10 @@ export function toCustomSpecialists(entries: readonly CustomSpecialist[]): Speci
   });
 }
 
-// The orb needs exactly a lit and a shadow colour; anything else falls back to the hue.
-function colourPair([lit, shadow]: readonly string[]): readonly [string, string] | undefined {
-  return lit !== undefined && shadow !== undefined ? [lit, shadow] : undefined;
+// The orb needs a lit and a shadow colour that can be read; anything else falls back to the hue
+// (and the windows to their default colour), quietly.
+function colourPair([lit, shadow]: readonly (string | undefined)[]): readonly [string, string] | undefined {
+  return lit !== undefined && shadow !== undefined && parseColour(lit) && parseColour(shadow) ? [lit, shadow] : undefined;
 }
 
 export function createTeam(deps: TeamDeps): Team {
