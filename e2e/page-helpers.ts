@@ -6,12 +6,43 @@ import { repoRoot } from './harness';
 // Generous: the machine is shared, and software WebGL competes for it.
 export const PATIENCE_MS = 15_000;
 
-/** Runs in the page before its scripts: a host whose installation is already in place. */
+/** What a test reaches of the host below: the calls made, and its events. */
+export interface TestHost {
+  calls: Array<[string, unknown]>;
+  /** Talk keys that another program holds. */
+  taken: string[];
+  emit(event: string): void;
+}
+
+/**
+ * Runs in the page before its scripts: a host whose installation is already in place and which
+ * grabs any talk key not `taken`; `window.testHost` reaches it.
+ */
 export function installHost() {
+  const listeners = new Map<string, Set<(event: { event: string; payload: unknown }) => void>>();
+  const testHost: TestHost = {
+    calls: [],
+    taken: [],
+    emit: (event) => listeners.get(event)?.forEach((handler) => handler({ event, payload: null })),
+  };
+  const setTalkKey = ({ combination }: { combination: string | null }) =>
+    combination !== null && testHost.taken.includes(combination)
+      ? Promise.reject(`${combination} is taken by another program`)
+      : Promise.resolve(combination);
   Object.assign(window, {
+    testHost,
     kestoHost: {
-      invoke: (name: string) => (name === 'setup_state' ? Promise.resolve('installed') : Promise.reject(`unknown ${name}`)),
-      listen: () => Promise.resolve(() => {}),
+      invoke(name: string, args: { combination: string | null }) {
+        testHost.calls.push([name, args]);
+        if (name === 'setup_state') return Promise.resolve('installed');
+        if (name === 'set_talk_key') return setTalkKey(args);
+        return Promise.reject(`unknown ${name}`);
+      },
+      listen(event: string, handler: (event: { event: string; payload: unknown }) => void) {
+        const set = listeners.get(event) ?? new Set();
+        listeners.set(event, set.add(handler));
+        return Promise.resolve(() => set.delete(handler));
+      },
     },
   });
 }

@@ -14,6 +14,7 @@ const settings: Settings = {
   voiceReplies: true,
   wakeWord: false,
   micId: '',
+  talkKey: { on: false, combination: 'Ctrl+Alt+Space' },
 };
 
 interface Deferred<T> {

@@ -54,6 +54,10 @@ describe('loadSettings', () => {
     ['only a key', '{"apiKey":"sk-1"}', { ...DEFAULT_SETTINGS, apiKey: 'sk-1' }],
     ['empty and odd values', '{"userName":"","wakeWord":"no"}', { ...DEFAULT_SETTINGS, userName: '', wakeWord: 'no' }],
     ['members it does not know', '{"theme":{"hue":3},"micId":"m2"}', { ...DEFAULT_SETTINGS, micId: 'm2', theme: { hue: 3 } }],
+    ['a talk key', '{"talkKey":{"on":true,"combination":"Super+F9"}}', { ...DEFAULT_SETTINGS, talkKey: { on: true, combination: 'Super+F9' } }],
+    ['a talk key switched off', '{"talkKey":{"on":false,"combination":"Alt+T"}}', { ...DEFAULT_SETTINGS, talkKey: { on: false, combination: 'Alt+T' } }],
+    ['a talk key of another shape', '{"talkKey":"Ctrl+T"}', DEFAULT_SETTINGS],
+    ['a talk key with odd members', '{"talkKey":{"on":"yes","combination":""}}', DEFAULT_SETTINGS],
   ])('gives the record for %s', (_, stored, expected) => {
     if (stored !== null) localStorage.setItem(SETTINGS_KEY, stored);
     expect(loadSettings()).toEqual(expected);

@@ -13,10 +13,20 @@ export interface Settings {
   readonly wakeWord: boolean;
   /** Empty means the system default microphone. */
   readonly micId: string;
+  /** The global hold-to-talk key. */
+  readonly talkKey: TalkKeySetting;
+}
+
+export interface TalkKeySetting {
+  readonly on: boolean;
+  /** As the host reads it: "Ctrl+Alt+Space". */
+  readonly combination: string;
 }
 
 export const SETTINGS_KEY = 'kesto.settings.v1';
 export const DETAILED_KEY = 'kesto.detailed';
+
+const DEFAULT_TALK_KEY: TalkKeySetting = Object.freeze({ on: false, combination: 'Ctrl+Alt+Space' });
 
 export const DEFAULT_SETTINGS: Settings = Object.freeze({
   baseUrl: 'http://127.0.0.1:8642',
@@ -27,6 +37,7 @@ export const DEFAULT_SETTINGS: Settings = Object.freeze({
   voiceReplies: true,
   wakeWord: true,
   micId: '',
+  talkKey: DEFAULT_TALK_KEY,
 });
 
 /** The part of Web Storage used here; the web view's local storage unless another is handed in. */
@@ -36,9 +47,19 @@ export type TextStore = Pick<Storage, 'getItem' | 'setItem'>;
 // inside each operation's guard.
 const storeOrBrowser = (store: TextStore | undefined): TextStore => store ?? globalThis.localStorage;
 
+/** A stored talk key from before it existed, or of another shape, is off with the default keys. */
+function readTalkKey(stored: unknown): TalkKeySetting {
+  if (typeof stored !== 'object' || stored === null) return DEFAULT_TALK_KEY;
+  const { on, combination } = stored as Record<string, unknown>;
+  return {
+    on: on === true,
+    combination: typeof combination === 'string' && combination !== '' ? combination : DEFAULT_TALK_KEY.combination,
+  };
+}
+
 /**
- * Stored members are laid over the defaults as they are, and members this version does not
- * know are kept so that saving writes them back.
+ * Stored members are laid over the defaults as they are (the talk key read member by member),
+ * and members this version does not know are kept so that saving writes them back.
  */
 export function loadSettings(store?: TextStore): Settings {
   try {
@@ -46,7 +67,7 @@ export function loadSettings(store?: TextStore): Settings {
     if (!text) return DEFAULT_SETTINGS;
     const stored: unknown = JSON.parse(text);
     if (typeof stored !== 'object' || stored === null || Array.isArray(stored)) return DEFAULT_SETTINGS;
-    return { ...DEFAULT_SETTINGS, ...stored };
+    return { ...DEFAULT_SETTINGS, ...stored, talkKey: readTalkKey((stored as Partial<Settings>).talkKey) };
   } catch {
     return DEFAULT_SETTINGS;
   }

@@ -16,6 +16,7 @@ export const settings: Settings = {
   voiceReplies: false,
   wakeWord: false,
   micId: '',
+  talkKey: { on: false, combination: 'Ctrl+Alt+Space' },
 };
 
 /** Each template starts with its step key, so the fake Core knows which step a run is. */

@@ -3,6 +3,7 @@ import { useSyncExternalStore } from 'preact/compat';
 import type { ConnectionStatus } from '../conversation/types';
 import type { KeyPlace } from '../foundation/keyring';
 import type { Settings } from '../foundation/settings';
+import type { TalkKeyState } from '../voice/globalTalkKey';
 import { AccountTab } from './AccountTab';
 import { PermissionsTab } from './PermissionsTab';
 import { VoiceTab } from './VoiceTab';
@@ -29,6 +30,7 @@ export interface SettingsPageProps {
   mediaDevices: Pick<MediaDevices, 'enumerateDevices'> | undefined;
   /** The open-chat key as this platform writes it, named in the voice tab. */
   openChatKey: string;
+  talkKey: TalkKeyState;
   onClose(): void;
 }
 
@@ -90,6 +92,7 @@ export function SettingsPage(props: SettingsPageProps) {
             speakers={view.speakers}
             editor={editor}
             openChatKey={props.openChatKey}
+            talkKey={props.talkKey}
           />
         )}
       </div>

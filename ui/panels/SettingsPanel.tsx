@@ -4,6 +4,7 @@ import type { Conversation } from '../conversation/controller';
 import { confirmDialog } from '../foundation/dialogs';
 import { settingsStorage } from '../foundation/keyring';
 import { fetchRules, removeRule } from '../services/bridge';
+import type { GlobalTalkKey } from '../voice/globalTalkKey';
 import type { Panels } from './panels';
 import { settingsEditorFor } from './panels';
 import { SettingsPage, type RulesService } from './SettingsPage';
@@ -13,13 +14,15 @@ interface SettingsPanelProps {
   panels: Panels;
   /** The open-chat key as this platform writes it. */
   openChatKey: string;
+  talkKey: GlobalTalkKey;
   onClose(): void;
 }
 
 /** The settings page over the main screen's conversation, the Bridge and the platform's devices. */
-export function SettingsPanel({ conversation, panels, openChatKey, onClose }: SettingsPanelProps) {
+export function SettingsPanel({ conversation, panels, openChatKey, talkKey, onClose }: SettingsPanelProps) {
   const state = useSyncExternalStore(conversation.subscribe, conversation.snapshot);
   const keyPlace = useSyncExternalStore(settingsStorage.subscribe, settingsStorage.keyPlace);
+  const talkKeyState = useSyncExternalStore(talkKey.subscribe, talkKey.snapshot);
   const editor = useMemo(() => settingsEditorFor(conversation), [conversation]);
   const rules = useMemo<RulesService>(
     () => ({
@@ -40,6 +43,7 @@ export function SettingsPanel({ conversation, panels, openChatKey, onClose }: Se
       statusLine={panels.statusLine}
       mediaDevices={navigator.mediaDevices}
       openChatKey={openChatKey}
+      talkKey={talkKeyState}
       onClose={onClose}
     />
   );

@@ -1,7 +1,9 @@
 import type { Settings } from '../foundation/settings';
+import type { TalkKeyState } from '../voice/globalTalkKey';
 import { CapabilityRow } from './CapabilityRow';
 import { selectableMicrophones, systemDefaultLabel, type AudioDevice } from './devices';
 import type { SettingsEditor } from './settingsEditor';
+import { TalkKeyRow } from './TalkKeyRow';
 
 interface VoiceTabProps {
   settings: Settings;
@@ -9,9 +11,10 @@ interface VoiceTabProps {
   speakers: readonly AudioDevice[];
   editor: SettingsEditor;
   openChatKey: string;
+  talkKey: TalkKeyState;
 }
 
-export function VoiceTab({ settings, microphones, speakers, editor, openChatKey }: VoiceTabProps) {
+export function VoiceTab({ settings, microphones, speakers, editor, openChatKey, talkKey }: VoiceTabProps) {
   return (
     <>
       <h2 class="settings-heading">VOICE &amp; AUDIO</h2>
@@ -23,6 +26,7 @@ export function VoiceTab({ settings, microphones, speakers, editor, openChatKey 
           description={`Hold space to talk, release to send. ${openChatKey} opens chat. Always on.`}
           on
         />
+        <TalkKeyRow setting={settings.talkKey} state={talkKey} onChange={(talkKey) => editor.saveWith({ talkKey })} />
         <CapabilityRow
           symbol="◉"
           name={`Wake word — "Hey ${settings.assistantName}"`}

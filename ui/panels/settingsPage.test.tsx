@@ -8,6 +8,7 @@ import { createStatusLine } from './statusLine';
 import { fakeStorage, testConversation, testSettings } from './testConversation';
 import type { KeyPlace } from '../foundation/keyring';
 import type { Settings } from '../foundation/settings';
+import type { TalkKeyState } from '../voice/globalTalkKey';
 
 function device(kind: MediaDeviceKind, deviceId: string, label = ''): MediaDeviceInfo {
   return { kind, deviceId, label, groupId: '', toJSON: () => ({}) };
@@ -20,6 +21,7 @@ interface Options {
   confirm?: () => Promise<boolean>;
   panel?: SettingsPanelState;
   keyPlace?: KeyPlace;
+  talkKey?: TalkKeyState;
 }
 
 function showSettings(options: Options = {}) {
@@ -54,6 +56,7 @@ function showSettings(options: Options = {}) {
         statusLine={statusLine}
         mediaDevices={{ enumerateDevices }}
         openChatKey="Ctrl+K"
+        talkKey={options.talkKey ?? { kind: 'off' }}
         onClose={() => {}}
       />
     );
@@ -112,6 +115,44 @@ describe('voice tab', () => {
 
     expect(storage.relaunch()).toEqual({ ...testSettings, [field]: false, userName: 'Mara' });
     expect(screen.getByRole('switch', { name }).getAttribute('aria-checked')).toBe('false');
+  });
+
+  it('switches the talk key on at once, with the default keys, and chooses other keys by pressing them', () => {
+    const { storage, openTab } = showSettings();
+    openTab('VOICE');
+    const keys = screen.getByRole('button', { name: 'Keys to hold' });
+    expect(keys.textContent).toBe('Ctrl+Alt+Space');
+    fireEvent.click(screen.getByRole('switch', { name: 'Talk from anywhere' }));
+    expect(storage.relaunch().talkKey).toEqual({ on: true, combination: 'Ctrl+Alt+Space' });
+
+    // While choosing, the keys are the row's: the main screen's shortcuts never see them.
+    const shortcuts = vi.fn();
+    window.addEventListener('keydown', shortcuts);
+    fireEvent.click(keys);
+    expect(keys.textContent).toBe('Press the keys…');
+    fireEvent.keyDown(keys, { code: 'ControlLeft', key: 'Control', ctrlKey: true });
+    fireEvent.keyDown(keys, { code: 'Escape', key: 'Escape' });
+    expect(keys.textContent).toBe('Ctrl+Alt+Space');
+    fireEvent.click(keys);
+    fireEvent.keyDown(keys, { code: 'KeyT', key: 't', ctrlKey: true, altKey: true });
+    window.removeEventListener('keydown', shortcuts);
+
+    expect(shortcuts).not.toHaveBeenCalled();
+    expect(keys.textContent).toBe('Ctrl+Alt+T');
+    expect(storage.relaunch().talkKey).toEqual({ on: true, combination: 'Ctrl+Alt+T' });
+  });
+
+  it.each([
+    ['on, refused', true, { kind: 'failed', combination: 'Ctrl+Alt+Space', error: 'Ctrl+Alt+Space is taken by another program' }, 'Ctrl+Alt+Space is taken by another program'],
+    ['off, after a refusal', false, { kind: 'failed', combination: 'Ctrl+Alt+Space', error: 'taken' }, null],
+    ['on, as the desktop writes it', true, { kind: 'on', combination: 'Ctrl+Alt+Space', bound: 'Press ⌃⌥Space' }, null],
+  ] as const)('the talk key row %s', (_case, on, talkKey, problem) => {
+    const { openTab } = showSettings({ stored: { talkKey: { on, combination: 'Ctrl+Alt+Space' } }, talkKey });
+    openTab('VOICE');
+    expect(screen.queryByRole('alert')?.textContent ?? null).toBe(problem);
+    expect(screen.getByText(/Hold the keys in any app/).textContent?.includes('The desktop holds them as Press ⌃⌥Space.')).toBe(
+      talkKey.kind === 'on',
+    );
   });
 
   it('counts the default entry and lists the other microphones, naming withheld labels', async () => {

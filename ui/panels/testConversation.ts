@@ -14,6 +14,7 @@ export const testSettings: Settings = {
   voiceReplies: true,
   wakeWord: true,
   micId: '',
+  talkKey: { on: false, combination: 'Ctrl+Alt+Space' },
 };
 
 /** Local storage as a relaunch finds it: only what was saved. */

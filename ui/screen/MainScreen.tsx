@@ -47,7 +47,7 @@ const PREPARED_FOCUS_DELAY_MS = 60;
 function useMainScreenApp(settings: Settings): MainScreenApp {
   const [app] = useState(() => createMainScreenApp(settings));
   useEffect(() => {
-    app.conversation.start();
+    app.start();
     return () => app.dispose();
   }, [app]);
   return app;
@@ -127,6 +127,10 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
       },
       startTalking: app.pushToTalk.start,
       stopTalking: app.pushToTalk.stop,
+      globalTalkKey() {
+        const talkKey = app.talkKey.snapshot();
+        return talkKey.kind === 'on' ? talkKey.combination : null;
+      },
     };
     const onKey = (phase: 'down' | 'up') => (event: KeyboardEvent) =>
       void handleKey(phase, event, keyScreen, {
@@ -270,6 +274,7 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
             conversation={conversation}
             panels={app.panels}
             openChatKey={keyHint('openChat', platform)}
+            talkKey={app.talkKey}
             onClose={() => view.setOpenPanel(null)}
           />
         </ErrorBoundary>

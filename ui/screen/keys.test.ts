@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { handleKey, isTypingTarget, keyHint, type KeyActionName, type KeyPress, type KeyScreen } from './keys';
 
-function keyScreen(talkMode: boolean) {
+function keyScreen(talkMode: boolean, globalTalkKey: string | null = null) {
   const performed: KeyActionName[] = [];
   const screen: KeyScreen = {
     talkMode: () => talkMode,
@@ -10,6 +10,7 @@ function keyScreen(talkMode: boolean) {
     closeEverything: () => performed.push('closeEverything'),
     startTalking: () => performed.push('startTalking'),
     stopTalking: () => performed.push('stopTalking'),
+    globalTalkKey: () => globalTalkKey,
   };
   return { screen, performed };
 }
@@ -19,6 +20,8 @@ const press = (patch: Partial<KeyPress>) => ({
   code: '',
   metaKey: false,
   ctrlKey: false,
+  altKey: false,
+  shiftKey: false,
   repeat: false,
   preventDefault: vi.fn(),
   ...patch,
@@ -56,6 +59,18 @@ describe('keys', () => {
     expect(handleKey(phase, event, screen, { typingText: false, dialogOpen: true })).toBeNull();
     expect(performed).toEqual([]);
     expect(event.preventDefault).not.toHaveBeenCalled();
+  });
+
+  // The host reports the global key's presses; should the page see one too, it talks only once.
+  it.each([
+    ['the global key pressed', 'down', press({ key: ' ', code: 'Space', ctrlKey: true, altKey: true }), null],
+    ['the global key released', 'up', press({ key: ' ', code: 'Space', ctrlKey: true, altKey: true }), null],
+    ['Space with other modifiers', 'down', press({ key: ' ', code: 'Space', ctrlKey: true }), 'startTalking'],
+    ['Space alone', 'down', press({ key: ' ', code: 'Space' }), 'startTalking'],
+  ] as const)('leaves the global talk key to the host: %s', (_case, phase, event, expected) => {
+    const { screen, performed } = keyScreen(true, 'Ctrl+Alt+Space');
+    expect(handleKey(phase, event, screen, { typingText: false, dialogOpen: false })).toBe(expected);
+    expect(performed).toEqual(expected ? [expected] : []);
   });
 
   it('ends a hold when Space is released over a dialog, leaving the key to the dialog', () => {

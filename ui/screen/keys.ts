@@ -1,12 +1,15 @@
 // The main screen's window-wide keys as one table: each action says which key it answers, what it
 // does, and, for those shown on screen, the letter its hint names. Hints come from the same table,
 // so they follow the platform ("⌘K" on macOS, "Ctrl+K" elsewhere) by construction.
+import { combinationOfKey } from '../voice/keyCombination';
 
 export interface KeyPress {
   key: string;
   code: string;
   metaKey: boolean;
   ctrlKey: boolean;
+  altKey: boolean;
+  shiftKey: boolean;
   repeat: boolean;
 }
 
@@ -19,6 +22,8 @@ export interface KeyScreen {
   closeEverything(): void;
   startTalking(): void;
   stopTalking(): void;
+  /** The combination the host holds as the global talk key, or null. */
+  globalTalkKey(): string | null;
 }
 
 export type KeyActionName = 'openChat' | 'toggleTalkMode' | 'closeEverything' | 'startTalking' | 'stopTalking';
@@ -43,8 +48,10 @@ interface KeyAction {
 const withCommand = (letter: string) => (press: KeyPress) =>
   (press.metaKey || press.ctrlKey) && press.key.toLowerCase() === letter.toLowerCase();
 
-// Space by its physical key, whatever character the layout gives it.
-const isSpace = (press: KeyPress) => press.code === 'Space';
+// Space by its physical key, whatever character the layout gives it; not when it makes the global
+// talk key, whose presses the host reports, should the page see them as well.
+const isSpace = (press: KeyPress, screen: KeyScreen) =>
+  press.code === 'Space' && combinationOfKey(press) !== screen.globalTalkKey();
 
 const KEY_ACTIONS: readonly KeyAction[] = [
   { name: 'openChat', phase: 'down', letter: 'K', keyTest: withCommand('K'), perform: (screen) => screen.openChat() },
@@ -65,14 +72,15 @@ const KEY_ACTIONS: readonly KeyAction[] = [
   {
     name: 'startTalking',
     phase: 'down',
-    keyTest: (press, screen, typingText) => isSpace(press) && screen.talkMode() && !press.repeat && !typingText,
+    keyTest: (press, screen, typingText) =>
+      isSpace(press, screen) && screen.talkMode() && !press.repeat && !typingText,
     perform: (screen) => screen.startTalking(),
   },
   {
     name: 'stopTalking',
     phase: 'up',
     whileDialogOpen: true,
-    keyTest: (press, screen) => isSpace(press) && screen.talkMode(),
+    keyTest: (press, screen) => isSpace(press, screen) && screen.talkMode(),
     perform: (screen) => screen.stopTalking(),
   },
 ];

@@ -1,7 +1,9 @@
 // Everything the main screen holds for its lifetime, wired to the real services: the conversation,
-// the view state, the team, the speech queue, push-to-talk, the missions and the panels' shared pieces.
+// the view state, the team, the speech queue, push-to-talk (also from the global talk key), the
+// missions and the panels' shared pieces.
 import { createConversation, type Conversation } from '../conversation/controller';
 import { confirmDialog, promptDialog } from '../foundation/dialogs';
+import { invokeHost, listenHost } from '../foundation/host';
 import { createLifetime } from '../foundation/lifetime';
 import { loadDetailed, saveDetailed, type Settings } from '../foundation/settings';
 import { createMissionRunner, type MissionHandlers, type MissionRunner } from '../missions/runner';
@@ -46,6 +48,7 @@ import {
   type PushToTalkHold,
   type PushToTalkScreen,
 } from '../voice/pushToTalk';
+import { createGlobalTalkKey, type GlobalTalkKey } from '../voice/globalTalkKey';
 import { createSpeechQueue, type SpeechQueue } from '../voice/speechQueue';
 import { splitForSpeech } from '../voice/splitForSpeech';
 import { specialistsForTool } from '../world/catalog';
@@ -70,8 +73,11 @@ export interface MainScreenApp {
   stacking: StackingCounter;
   specialistActions: SpecialistWindowsActions;
   pushToTalk: { start(): void; stop(): void };
+  /** Push-to-talk from any program, following the settings record. */
+  talkKey: GlobalTalkKey;
   /** Aborted when the main screen goes away. */
   lifetime: AbortSignal;
+  start(): void;
   dispose(): void;
 }
 
@@ -178,6 +184,20 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
     sendMessage: (text) => conversation.sendMessage(text),
   };
 
+  const pushToTalk = {
+    start: () => void startPushToTalk(pushToTalkScreen),
+    stop: () => void stopPushToTalk(pushToTalkScreen),
+  };
+
+  // The host's presses of the global key run the same hold as the voice bar's button.
+  const talkKey = createGlobalTalkKey({
+    setTalkKey: (combination) => invokeHost('set_talk_key', { combination }),
+    listen: (event, handler) => listenHost(event, handler),
+    onDown: pushToTalk.start,
+    onUp: pushToTalk.stop,
+  });
+  let stopFollowingTalkKey = () => {};
+
   return {
     conversation,
     view,
@@ -193,12 +213,18 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
       view,
       automationAction: (id, action) => runAutomationAction(settings(), id, action, signal),
     }),
-    pushToTalk: {
-      start: () => void startPushToTalk(pushToTalkScreen),
-      stop: () => void stopPushToTalk(pushToTalkScreen),
-    },
+    pushToTalk,
+    talkKey,
     lifetime: signal,
+    start() {
+      conversation.start();
+      talkKey.start();
+      talkKey.apply(settings().talkKey);
+      stopFollowingTalkKey = conversation.subscribe(() => talkKey.apply(settings().talkKey));
+    },
     dispose() {
+      stopFollowingTalkKey();
+      talkKey.dispose();
       lifetime.end();
       speech.stopSpeech();
       cancelPushToTalk(pushToTalkScreen);
