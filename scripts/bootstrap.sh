@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev libsecret-1-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libbrotli-dev nlohmann-json3-dev libgtest-dev libsecret-1-dev
   nodejs npm
   xvfb xauth xdotool imagemagick procps
   chromium espeak-ng sox fonts-dejavu-core fonts-symbola

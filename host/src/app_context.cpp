@@ -26,7 +26,9 @@ AppContext build_app_context(std::span<const EmbeddedAsset> assets) {
                  .keyboard_zoom = false,
                  .persistent_web_data = true},
       .assets = AssetTable(assets),
-      .permissions = {.window_label = "main", .commands = {"setup_state", "run_setup", "secret_get", "secret_set", "secret_delete"}},
+      .permissions = {.window_label = "main",
+                      .commands = {"setup_state", "run_setup", "secret_get", "secret_set", "secret_delete",
+                                   "set_talk_key"}},
   };
   if (!context.assets.find(context.window.content))
     throw std::runtime_error("the interface page \"" + context.window.content + "\" is not embedded");

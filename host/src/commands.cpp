@@ -5,7 +5,9 @@
 
 namespace kesto {
 
-CommandEnvironment default_command_environment() { return {resource_folder, home_folder, start_setup_run, nullptr}; }
+CommandEnvironment default_command_environment() {
+  return {resource_folder, home_folder, start_setup_run, nullptr, nullptr};
+}
 
 bool CommandHandler::handle(std::string_view name, const Json& args, const CommandReply& reply) const {
   if (name == "setup_state")
@@ -18,6 +20,8 @@ bool CommandHandler::handle(std::string_view name, const Json& args, const Comma
     secret_set(args, reply);
   else if (name == "secret_delete")
     secret_delete(reply);
+  else if (name == "set_talk_key")
+    set_talk_key(args, reply);
   else
     return false;
   return true;
@@ -71,6 +75,34 @@ void CommandHandler::secret_set(const Json& args, const CommandReply& reply) con
 void CommandHandler::secret_delete(const CommandReply& reply) const {
   if (!environment_.secrets) return reply(CommandOutcome::failure(kNoKeyring));
   environment_.secrets->erase(answer_with(reply));
+}
+
+// {"combination": text} grabs it in place of the one held; null, or no member, lets go. Answers
+// the combination as bound, or null when let go.
+void CommandHandler::set_talk_key(const Json& args, const CommandReply& reply) const {
+  const Json combination = args.is_object() ? args.value("combination", Json()) : Json();
+  std::optional<KeyCombination> wanted;
+  if (combination.is_string()) {
+    auto parsed = parse_key_combination(combination.get<std::string>());
+    if (const auto* reason = std::get_if<std::string>(&parsed)) return reply(CommandOutcome::failure(*reason));
+    wanted = std::get<KeyCombination>(std::move(parsed));
+  } else if (!combination.is_null()) {
+    return reply(CommandOutcome::failure("The talk key is a key combination as text, or null to let go"));
+  }
+  if (!environment_.talk_key) {
+    if (!wanted) return reply(CommandOutcome::success(nullptr));
+    return reply(CommandOutcome::failure(kTalkKeyUnavailable));
+  }
+  const std::string text = wanted ? combination_text(*wanted) : "";
+  environment_.talk_key->set(std::move(wanted), [reply, text](TalkKeyResult result) {
+    using Kind = TalkKeyResult::Kind;
+    switch (result.kind) {
+      case Kind::bound: return reply(CommandOutcome::success(result.text.empty() ? text : result.text));
+      case Kind::cleared: return reply(CommandOutcome::success(nullptr));
+      case Kind::taken: return reply(CommandOutcome::failure(text + " is taken by another program"));
+      case Kind::refused: return reply(CommandOutcome::failure(result.text));
+    }
+  });
 }
 
 }  // namespace kesto

@@ -9,6 +9,7 @@
 #include "event_sink.h"
 #include "secret_store.h"
 #include "setup_runner.h"
+#include "talk_key.h"
 
 namespace kesto {
 
@@ -29,7 +30,8 @@ struct CommandEnvironment {
   std::function<PathOrError()> resource_folder;
   std::function<std::string()> home_folder;
   std::function<void(SetupRun, std::shared_ptr<EventSink>)> start_run;
-  std::shared_ptr<SecretStore> secrets;  // none where the platform has no keyring
+  std::shared_ptr<SecretStore> secrets;   // none where the platform has no keyring
+  std::shared_ptr<TalkKeyGrab> talk_key;  // none where the platform has no global keys
 };
 
 CommandEnvironment default_command_environment();
@@ -49,6 +51,7 @@ private:
   void secret_get(const CommandReply& reply) const;
   void secret_set(const Json& args, const CommandReply& reply) const;
   void secret_delete(const CommandReply& reply) const;
+  void set_talk_key(const Json& args, const CommandReply& reply) const;
 
   CommandEnvironment environment_;
   std::shared_ptr<EventSink> events_;

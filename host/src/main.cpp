@@ -15,6 +15,7 @@ int main() {
   std::unique_ptr<Shell> shell = create_shell();
   CommandEnvironment environment = default_command_environment();
   environment.secrets = create_libsecret_store();
+  environment.talk_key = shell->talk_key();
   shell->register_commands(std::make_unique<CommandHandler>(std::move(environment), shell->events()));
 
   std::optional<AppContext> context;

@@ -4,6 +4,7 @@
 #include "app_context.h"
 #include "commands.h"
 #include "event_sink.h"
+#include "talk_key.h"
 
 namespace kesto {
 
@@ -15,6 +16,10 @@ public:
 
   // Emits to the page of the window; usable from any thread, before and after the loop runs.
   virtual std::shared_ptr<EventSink> events() = 0;
+
+  // The global talk key of this platform, reporting to events(); none where there is no such
+  // thing. Usable once the loop runs.
+  virtual std::shared_ptr<TalkKeyGrab> talk_key() = 0;
 
   virtual void register_commands(std::unique_ptr<CommandHandler> handler) = 0;
 

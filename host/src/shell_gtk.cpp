@@ -14,6 +14,7 @@
 #include "page_policy.h"
 #include "probe.h"
 #include "shell.h"
+#include "talk_key_gtk.h"
 
 namespace kesto {
 namespace {
@@ -78,6 +79,8 @@ private:
 class GtkShell final : public Shell {
 public:
   std::shared_ptr<EventSink> events() override { return events_; }
+
+  std::shared_ptr<TalkKeyGrab> talk_key() override { return talk_key_; }
 
   void register_commands(std::unique_ptr<CommandHandler> handler) override { commands_ = std::move(handler); }
 
@@ -340,6 +343,7 @@ private:
   }
 
   std::shared_ptr<GtkEventSink> events_ = std::make_shared<GtkEventSink>();
+  std::shared_ptr<TalkKeyGrab> talk_key_ = create_gtk_talk_key(events_);
   std::unique_ptr<CommandHandler> commands_;
   const AppContext* context_ = nullptr;
   const OwnPages own_pages_{kDevServer};

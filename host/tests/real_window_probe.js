@@ -148,6 +148,37 @@
     document.querySelector('.rail [aria-label="Settings"]')?.click();
   };
 
+  // Switched on in the voice tab as a user would; then, with another program's window focused,
+  // holding the keys (long enough to repeat) gives one press and one release, and the window
+  // stays behind. A combination another program holds is refused with its reason.
+  const checkTalkKey = async (host) => {
+    const events = [];
+    const stops = await Promise.all(['talk:down', 'talk:up'].map((name) => host.listen(name, (e) => events.push(e.event))));
+    document.querySelector('.rail [aria-label="Settings"]')?.click();
+    await waitFor(() => document.querySelector('.settings-page') !== null);
+    [...document.querySelectorAll('.settings-tab')].find((tab) => tab.textContent.trim() === 'VOICE')?.click();
+    await waitFor(() => document.querySelector('.settings-keys') !== null);
+    const row = document.querySelector('.settings-keys').closest('.settings-row');
+    row.querySelector('[role="switch"]').click();
+    const stored = () => JSON.parse(localStorage.getItem('kesto.settings.v1')).talkKey;
+    check('talk-key-on', await waitFor(() => row.querySelector('.settings-state.on') && stored()?.on === true, 5000)
+      && !row.querySelector('[role="alert"]'), row.textContent);
+    await snap('talk-key-on');
+    document.querySelector('.rail [aria-label="Settings"]')?.click();
+
+    say('focus-other');
+    say('hold ctrl+alt+space');
+    await waitFor(() => events.includes('talk:up'), 20000);
+    await sleep(1000);
+    check('talk-key-one-hold', events.join() === 'talk:down,talk:up', JSON.stringify(events));
+    check('talk-key-not-raised', !document.hasFocus());
+
+    let taken;
+    try { taken = await host.invoke('set_talk_key', { combination: 'ctrl+alt+t' }); } catch (error) { taken = error; }
+    check('talk-key-taken', taken === 'Ctrl+Alt+T is taken by another program', JSON.stringify(taken));
+    stops.forEach((stop) => stop());
+  };
+
   try {
     const host = window.kestoHost;
     check('host-object', typeof host?.invoke === 'function' && typeof host?.listen === 'function');
@@ -161,6 +192,7 @@
       await checkReplyDrag();
       await checkPanelDrag();
       await checkWorldDrag();
+      await checkTalkKey(host);
       say('quit');
       return;
     }

@@ -2,11 +2,12 @@
 # The built window under Xvfb with a temporary home folder: the embedded page loads, the setup
 # screen asks the host, the bundled setup script runs and its progress reaches the page, and on
 # the next start (now installed, local storage kept) the main screen shows at once, talks to the
-# stand-in services, keeps the host's limits and moves the window only by its drag regions. The
-# release executable is started too, to see it opens the same window. Screenshots land in SHOTS.
-# Usage: real_window_test.sh PROBE_EXECUTABLE RELEASE_EXECUTABLE SHOTS
+# stand-in services, keeps the host's limits, moves the window only by its drag regions and hears
+# the global talk key while another program has the focus. The release executable is started
+# too, to see it opens the same window. Screenshots land in SHOTS.
+# Usage: real_window_test.sh PROBE_EXECUTABLE RELEASE_EXECUTABLE SHOTS X_TEST_CLIENT
 set -euo pipefail
-probe=$1 release=$2 shots=$3
+probe=$1 release=$2 shots=$3 x_client=$4
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${KESTO_INSIDE_XVFB:-}" ]; then
@@ -15,10 +16,11 @@ if [ -z "${KESTO_INSIDE_XVFB:-}" ]; then
 fi
 
 mkdir -p "$shots"
-home=$(mktemp -d) fresh=$(mktemp -d) work=$(mktemp -d) pid="" standin=""
-# Whatever ends the script also ends the release window and the stand-in it started.
+home=$(mktemp -d) fresh=$(mktemp -d) work=$(mktemp -d) pid="" standin="" other="" grabber=""
+# Whatever ends the script also ends the release window, the stand-in and the other X clients it
+# started.
 cleanup() {
-  for child in $pid $standin; do kill "$child" 2>/dev/null || true; wait "$child" 2>/dev/null || true; done
+  for child in $pid $standin $other $grabber; do kill "$child" 2>/dev/null || true; wait "$child" 2>/dev/null || true; done
   rm -rf "$home" "$fresh" "$work"
 }
 trap cleanup EXIT
@@ -40,7 +42,15 @@ printf 'window.kestoProbeStandin = {"url": "%s", "key": "real-window"};\n' "$url
 cat "$here/real_window_probe.js" >>"$work/probe.js"
 export HOME=$home KESTO_PROBE_SCRIPT="$work/probe.js"
 
+# Starts another X client (x_test_client) and waits for its first line: "ready [WINDOW]" or why not.
+start_x_client() {
+  local log=$1; shift
+  "$x_client" "$@" >"$log" 2>&1 &
+  for _ in $(seq 50); do [ -s "$log" ] && break; sleep 0.1; done
+}
+
 failures=0
+other_window=""
 # Runs the test flavour once, acting on its "probe" lines, and checks that every name in
 # EXPECTED was reported ok.
 run_probe() {
@@ -61,6 +71,22 @@ run_probe() {
           sleep 0.05
         done
         xdotool mouseup 1 ;;
+      "probe focus-other")
+        start_x_client "$work/other.log" window
+        other=$!
+        other_window=$(sed -n 's/^ready //p' "$work/other.log") ;;
+      "probe hold "*)
+        # Held long enough for the keyboard to repeat; the window must stay behind the other one.
+        read -r keys <<<"${line#probe hold }"
+        xdotool keydown "$keys"
+        sleep 1
+        import -window root "$shots/talk-key-held.png"
+        sleep 0.5
+        xdotool keyup "$keys"
+        if [ "$(xdotool getwindowfocus)" != "$other_window" ]; then
+          echo "FAIL [$label] the focus left the other program's window"
+          failures=$((failures + 1))
+        fi ;;
       "probe not-ok "*) echo "FAIL [$label] ${line#probe not-ok }"; failures=$((failures + 1)) ;;
     esac
   done < <(timeout 90 "$probe" 2>>"$log")
@@ -74,10 +100,20 @@ run_probe() {
 
 run_probe first-start host-object state-missing unknown-command-rejected setup-screen-ready install-button \
   setup-done-event progress-events done-payload screen-shows-done screen-shows-percent state-after
+# Another program holds Ctrl+Alt+T as its shortcut, with exactly those modifiers.
+start_x_client "$work/grabber.log" grab t ctrl alt
+grabber=$!
+grep -qx ready "$work/grabber.log" || { echo "FAIL the other program could not grab its key"; exit 1; }
 run_probe second-start host-object state-installed main-screen-at-once channels-hidden-from-page \
   channels-hidden-from-frames foreign-frame-refused clipboard-write-on-click clipboard-read-refused connected \
   chat-open reply-shown reply-drag-selects-text reply-drag-keeps-window panel-open panel-surface-found \
-  panel-drag-keeps-window world-surface-found click-reaches-page drag-moves-window drag-is-no-click
+  panel-drag-keeps-window world-surface-found click-reaches-page drag-moves-window drag-is-no-click \
+  talk-key-on talk-key-one-hold talk-key-not-raised talk-key-taken
+# The key was the host's alone: the focused program saw its modifiers go down, never the Space.
+if grep -q "space" "$work/other.log"; then
+  echo "FAIL [second-start] the focused program received the talk key: $(grep -c space "$work/other.log") events"
+  failures=$((failures + 1))
+fi
 
 # The release build reads nothing of the above; it must open its window and paint the page
 # (many colours in the middle of the screen rather than an empty frame).
