@@ -10,9 +10,17 @@ namespace {
 
 // One entry in the user's default keyring, found by this attribute; no name from the page ever
 // reaches the keyring.
-const SecretSchema kApiKeySchema = {
-    "app.kesto.ApiKey", SECRET_SCHEMA_NONE, {{"purpose", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}}, 0, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const SecretSchema kApiKeySchema = {"app.kesto.ApiKey",
+                                    SECRET_SCHEMA_NONE,
+                                    {{"purpose", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
+                                    0,
+                                    nullptr,
+                                    nullptr,
+                                    nullptr,
+                                    nullptr,
+                                    nullptr,
+                                    nullptr,
+                                    nullptr};
 constexpr char kPurpose[] = "bridge-api-key";
 constexpr char kLabel[] = "Kesto API key";
 
