@@ -16,11 +16,13 @@ if [ -z "${KESTO_INSIDE_XVFB:-}" ]; then
 fi
 
 mkdir -p "$shots"
-home=$(mktemp -d) fresh=$(mktemp -d) work=$(mktemp -d) pid="" standin="" other="" grabber=""
-# Whatever ends the script also ends the release window, the stand-in and the other X clients it
+home=$(mktemp -d) fresh=$(mktemp -d) work=$(mktemp -d) pid="" standin=""
+source "$here/other_program.sh"
+# Whatever ends the script also ends the release window, the stand-in and the other programs it
 # started.
 cleanup() {
-  for child in $pid $standin $other $grabber; do kill "$child" 2>/dev/null || true; wait "$child" 2>/dev/null || true; done
+  for child in $pid $standin; do kill "$child" 2>/dev/null || true; wait "$child" 2>/dev/null || true; done
+  stop_others
   rm -rf "$home" "$fresh" "$work"
 }
 trap cleanup EXIT
@@ -42,15 +44,7 @@ printf 'window.kestoProbeStandin = {"url": "%s", "key": "real-window"};\n' "$url
 cat "$here/real_window_probe.js" >>"$work/probe.js"
 export HOME=$home KESTO_PROBE_SCRIPT="$work/probe.js"
 
-# Starts another X client (x_test_client) and waits for its first line: "ready [WINDOW]" or why not.
-start_x_client() {
-  local log=$1; shift
-  "$x_client" "$@" >"$log" 2>&1 &
-  for _ in $(seq 50); do [ -s "$log" ] && break; sleep 0.1; done
-}
-
 failures=0
-other_window=""
 # Runs the test flavour once, acting on its "probe" lines, and checks that every name in
 # EXPECTED was reported ok.
 run_probe() {
@@ -71,10 +65,7 @@ run_probe() {
           sleep 0.05
         done
         xdotool mouseup 1 ;;
-      "probe focus-other")
-        start_x_client "$work/other.log" window
-        other=$!
-        other_window=$(sed -n 's/^ready //p' "$work/other.log") ;;
+      "probe focus-other") focus_other "$work/other.log" ;;
       "probe hold "*)
         # Held long enough for the keyboard to repeat; the window must stay behind the other one.
         read -r keys <<<"${line#probe hold }"
@@ -83,7 +74,7 @@ run_probe() {
         import -window root "$shots/talk-key-held.png"
         sleep 0.5
         xdotool keyup "$keys"
-        if [ "$(xdotool getwindowfocus)" != "$other_window" ]; then
+        if ! focus_stayed_on_other; then
           echo "FAIL [$label] the focus left the other program's window"
           failures=$((failures + 1))
         fi ;;
@@ -101,8 +92,7 @@ run_probe() {
 run_probe first-start host-object state-missing unknown-command-rejected setup-screen-ready install-button \
   setup-done-event progress-events done-payload screen-shows-done screen-shows-percent state-after
 # Another program holds Ctrl+Alt+T as its shortcut, with exactly those modifiers.
-start_x_client "$work/grabber.log" grab t ctrl alt
-grabber=$!
+start_other "$work/grabber.log" grab t ctrl alt
 grep -qx ready "$work/grabber.log" || { echo "FAIL the other program could not grab its key"; exit 1; }
 run_probe second-start host-object state-installed main-screen-at-once channels-hidden-from-page \
   channels-hidden-from-frames foreign-frame-refused clipboard-write-on-click clipboard-read-refused connected \

@@ -2,7 +2,8 @@
 // stand-in and the case: points the settings at the stand-in, then drives one voice case with the
 // real microphone (a private PulseAudio source) and prints "ok NAME" / "not-ok NAME DETAIL".
 // Lines for the test script: "press X Y" / "release X Y" (the mouse button there), "speak" (play
-// the speech into the microphone), "listen" (record the speaker), "snap NAME", "figure TEXT".
+// the speech into the microphone), "listen" (record the speaker), "focus-other" (another program's
+// window takes the keyboard focus), "key-down KEYS" / "key-up KEYS", "snap NAME", "figure TEXT".
 (async () => {
   const say = (text) => window.webkit.messageHandlers.kestoProbe.postMessage(String(text));
   const check = (name, pass, detail = '') => say(pass ? `ok ${name}` : `not-ok ${name} ${detail}`);
@@ -30,7 +31,11 @@
   };
 
   try {
-    const settings = { baseUrl: standin, bridgeUrl: standin, apiKey: key, wakeWord: test !== 'push-to-talk', voiceReplies: true, micId: '' };
+    const byKey = ['push-to-talk', 'global-key'].includes(test);
+    const settings = {
+      baseUrl: standin, bridgeUrl: standin, apiKey: key, wakeWord: !byKey, voiceReplies: true, micId: '',
+      talkKey: { on: test === 'global-key', combination: 'Ctrl+Alt+Space' },
+    };
     const wanted = JSON.stringify(settings);
     if (localStorage.getItem('kesto.probe.settings') !== wanted) {
       localStorage.setItem('kesto.settings.v1', wanted);
@@ -99,6 +104,34 @@
         `${stats.frames} frames, ${stats.bytes} bytes at ${rate} Hz`);
       check('frames-not-silent', stats.peak > 3000, `peak ${stats.peak}`);
       say(`figure wake-peak ${stats.peak} over ${stats.frames} frames`);
+    } else if (test === 'global-key') {
+      // Talk from anywhere: another program has the focus; hold the keys, speak, let go.
+      const events = [];
+      await Promise.all(['talk:down', 'talk:up'].map((name) => window.kestoHost.listen(name, (e) => events.push(e.event))));
+      document.querySelector('.rail [aria-label="Settings"]')?.click();
+      await waitFor(() => document.querySelector('.settings-page') !== null, 5000);
+      [...document.querySelectorAll('.settings-tab')].find((tab) => tab.textContent.trim() === 'VOICE')?.click();
+      await waitFor(() => document.querySelector('.settings-keys') !== null, 5000);
+      await sleep(1000);
+      const row = document.querySelector('.settings-keys')?.closest('.settings-row');
+      check('talk-key-bound', row?.querySelector('.settings-state.on') && !row.querySelector('[role="alert"]'), row?.textContent);
+      document.querySelector('.rail [aria-label="Settings"]')?.click();
+      say('focus-other');
+      say('key-down ctrl+alt+space');
+      const pressedAt = Date.now();
+      check('recording-opens', await waitFor(() => document.querySelector('.mic-btn.recording') !== null, 20000));
+      say(`figure press-to-recording ${Date.now() - pressedAt} ms`);
+      say('speak');
+      await sleep(speechMs + 700);
+      say('key-up ctrl+alt+space');
+      const sent = async () => (await runs()).filter((run) => run.input === transcript).length;
+      check('message-sent', await waitFor(async () => (await sent()) > 0, 30000), JSON.stringify(await runs()));
+      check('reply-synthesised', await waitFor(async () => (await requests('/tts')).length > 0, 30000));
+      await sleep(1000);
+      check('sent-once', (await sent()) === 1 && events.join() === 'talk:down,talk:up', `${await sent()} ${events}`);
+      check('window-not-raised', !document.hasFocus());
+      check('no-notice', !/Speech:|Microphone:/.test(text()), text().slice(0, 200));
+      await snap('voice-global-key');
     } else if (test === 'speech') {
       check('wake-listening', await waitFor(wakeListening), text().slice(0, 160));
       await control('next-run', { reply: 'Here is your day. You have three meetings, and the first one starts at ten.' });

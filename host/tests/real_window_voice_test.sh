@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Voice in the built window under Xvfb, against the stand-in, with a real microphone: a private
 # PulseAudio whose default source plays espeak-ng speech and whose default sink is recorded.
-# Cases: push-to-talk, a hands-free recording after a wake, the wake channel's stream, and the
-# spoken reply. Each case gets its own window and its own PulseAudio, stopped when it ends.
-# Usage: real_window_voice_test.sh PROBE_EXECUTABLE REPOSITORY SHOTS
+# Cases: push-to-talk, the global talk key held while another program has the focus, a
+# hands-free recording after a wake, the wake channel's stream, and the spoken reply. Each case
+# gets its own window and its own PulseAudio, stopped when it ends.
+# Usage: real_window_voice_test.sh PROBE_EXECUTABLE REPOSITORY SHOTS X_TEST_CLIENT
 set -euo pipefail
-probe=$1 repo=$2 shots=$3
+probe=$1 repo=$2 shots=$3 x_client=$4
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${KESTO_INSIDE_XVFB:-}" ]; then
@@ -16,6 +17,7 @@ fi
 mkdir -p "$shots"
 work=$(mktemp -d)
 standin_pid="" pulse_dir="" player_pid="" listener_pid="" poller_pid=""
+source "$here/other_program.sh"
 
 stop_pulse() {
   for pid in "$player_pid" "$listener_pid" "$poller_pid"; do
@@ -31,6 +33,7 @@ stop_pulse() {
 }
 cleanup() {
   stop_pulse
+  stop_others
   if [ -n "$standin_pid" ]; then kill "$standin_pid" 2>/dev/null || true; wait "$standin_pid" 2>/dev/null || true; fi
   [ -n "${KESTO_KEEP_VOICE_WORK:-}" ] || rm -rf "$work"
 }
@@ -98,12 +101,18 @@ run_case() {
         for _ in $(seq 200); do pactl list short sink-inputs | awk -v spk="$spk" '$2 == spk'; sleep 0.2; done \
           >"$work/speaker-streams.txt" 2>/dev/null &
         poller_pid=$! ;;
+      "probe focus-other") focus_other "$work/other.log" ;;
+      "probe key-down "*) xdotool keydown "${line#probe key-down }" ;;
+      "probe key-up "*)
+        xdotool keyup "${line#probe key-up }"
+        focus_stayed_on_other || fail "[$name] the focus left the other program's window" ;;
       "probe figure "*) echo "figure [$name] ${line#probe figure }" ;;
       "probe not-ok "*) fail "[$name] ${line#probe not-ok }" ;;
     esac
   done < <(HOME=$home KESTO_PROBE_SCRIPT="$work/probe-$name.js" KESTO_PROBE_EARLY_SCRIPT="$here/real_window_level_hook.js" \
              timeout 120 "$probe" 2>>"$log")
   stop_pulse
+  stop_others
   for check in "$@"; do grep -qx "probe ok $check" "$log" || fail "[$name] $check was not reported"; done
 }
 
@@ -121,6 +130,8 @@ selected() { [[ -z "${KESTO_VOICE_CASES:-}" || " $KESTO_VOICE_CASES " == *" $1 "
 
 selected push-to-talk && run_case push-to-talk main-screen mic-button recording-1 message-sent-1 recording-2 message-sent-2 wav-uploads \
   wav-holds-the-speech no-notice
+selected global-key && run_case global-key main-screen talk-key-bound recording-opens message-sent reply-synthesised \
+  sent-once window-not-raised no-notice
 selected hands-free && run_case hands-free main-screen wake-listening recording-opens message-sent ends-after-speech ends-by-itself wav-uploads
 selected wake-stream && run_case wake-stream main-screen wake-listening key-first frames-16k frames-not-silent
 selected speech && run_case speech main-screen wake-listening reply-synthesised level-meter-moves && speaker_heard_reply
