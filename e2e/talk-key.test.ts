@@ -2,7 +2,7 @@
 // the voice tab's row, and the host's presses running push-to-talk once each.
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { poll, shoot, TRANSCRIPT, useMainScreen } from './main-screen-page';
+import { poll, recordChunks, shoot, TRANSCRIPT, useMainScreen } from './main-screen-page';
 import type { TestHost } from './page-helpers';
 
 const screen = useMainScreen();
@@ -58,7 +58,7 @@ describe('talk from anywhere', () => {
       await page.keyboard.down('Space');
       await emit(page, 'talk:down');
       await page.locator('.mic-btn.recording').waitFor();
-      await page.waitForTimeout(1800);
+      await recordChunks(page, 4);
       await emit(page, 'talk:up');
       await page.keyboard.up('Space');
       await page.keyboard.up('Alt');
@@ -66,6 +66,7 @@ describe('talk from anywhere', () => {
       await poll(runs).toEqual(Array(press).fill(TRANSCRIPT));
       await page.getByText('Hold space and talk · Esc closes').waitFor();
     }
+    // Nothing is left to send: a second hold counted from the page's keys would upload by now.
     await page.waitForTimeout(1000);
     expect(runs()).toHaveLength(2);
     expect(await page.locator('.mic-btn.recording').count()).toBe(0);

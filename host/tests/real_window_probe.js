@@ -164,6 +164,7 @@
     check('talk-key-on', await waitFor(() => row.querySelector('.settings-state.on') && stored()?.on === true, 5000)
       && !row.querySelector('[role="alert"]'), row.textContent);
     await snap('talk-key-on');
+    await sleep(800);
     document.querySelector('.rail [aria-label="Settings"]')?.click();
 
     say('focus-other');
