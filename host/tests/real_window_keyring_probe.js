@@ -3,16 +3,7 @@
 // once. Prints "ok NAME" / "not-ok NAME DETAIL" lines and "snap NAME" like real_window_probe.js.
 // The test script defines window.kestoProbeStandin ({url, key}) before it.
 (async () => {
-  const say = (text) => window.webkit.messageHandlers.kestoProbe.postMessage(String(text));
-  const check = (name, pass, detail = '') => say(pass ? `ok ${name}` : `not-ok ${name} ${detail}`);
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-  const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
-  const snap = async (name) => { await frame(); await frame(); say(`snap ${name}`); };
-  const text = () => document.body.innerText;
-  const waitFor = async (predicate, ms = 20000) => {
-    for (const end = Date.now() + ms; Date.now() < end; await sleep(50)) if (await predicate()) return true;
-    return false;
-  };
+  const { say, check, sleep, snap, text, waitFor } = window.kestoProbeKit;
   const stored = () => localStorage.getItem('kesto.settings.v1') ?? '';
   const keyring = () => window.kestoHost.invoke('secret_get').catch((error) => `failed: ${error}`);
   const sheet = () => document.querySelector('[aria-label="Connection to the Core"]');

@@ -3,17 +3,7 @@
 // script, "snap NAME" when a screenshot is due and "click"/"drag" with screen points for real
 // pointer input. The test script defines window.kestoProbeStandin ({url, key}) before it.
 (async () => {
-  const say = (text) => window.webkit.messageHandlers.kestoProbe.postMessage(String(text));
-  const check = (name, pass, detail = '') => say(pass ? `ok ${name}` : `not-ok ${name} ${detail}`);
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-  const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
-  // Asks for a screenshot once what is on screen now has been painted.
-  const snap = async (name) => { await frame(); await frame(); say(`snap ${name}`); };
-  const text = () => document.body.innerText;
-  const waitFor = async (predicate, ms = 20000) => {
-    for (const end = Date.now() + ms; Date.now() < end; await sleep(50)) if (predicate()) return true;
-    return false;
-  };
+  const { say, check, sleep, frame, snap, text, waitFor } = window.kestoProbeKit;
   const screenPoint = (clientX, clientY) => [
     Math.round(window.screenX + clientX),
     Math.round(window.screenY + (window.outerHeight - window.innerHeight) + clientY),

@@ -16,12 +16,13 @@ if [ -z "${KESTO_INSIDE_XVFB:-}" ]; then
 fi
 
 mkdir -p "$shots"
-home=$(mktemp -d) fresh=$(mktemp -d) work=$(mktemp -d) pid="" standin=""
-source "$here/other_program.sh"
+home=$(mktemp -d) fresh=$(mktemp -d) work=$(mktemp -d) pid=""
+source "$here/real_window_kit.sh"
 # Whatever ends the script also ends the release window, the stand-in and the other programs it
 # started.
 cleanup() {
-  for child in $pid $standin; do kill "$child" 2>/dev/null || true; wait "$child" 2>/dev/null || true; done
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  stop_standin
   stop_others
   rm -rf "$home" "$fresh" "$work"
 }
@@ -29,64 +30,36 @@ trap cleanup EXIT
 unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME
 
 # The stand-in services on a free port; the probe learns their address from a line put before it.
-repo=$(cd "$here/../.." && pwd)
-KESTO_STANDIN_PORT=0 KESTO_STANDIN_KEY=real-window KESTO_STANDIN_DELTA_MS=5 \
-  "$repo/node_modules/.bin/tsx" "$repo/standin/main.ts" >"$work/standin.log" 2>&1 &
-standin=$!
-url=""
-for _ in $(seq 150); do
-  url=$(sed -n 's/^Stand-in Bridge at \(http[^ ]*\).*/\1/p' "$work/standin.log")
-  [ -n "$url" ] && break
-  sleep 0.1
-done
-[ -n "$url" ] || { echo "FAIL the stand-in did not start"; cat "$work/standin.log"; exit 1; }
-printf 'window.kestoProbeStandin = {"url": "%s", "key": "real-window"};\n' "$url" >"$work/probe.js"
-cat "$here/real_window_probe.js" >>"$work/probe.js"
+start_standin real-window "$work/standin.log" 5
+write_probe "$work/probe.js" "$here/real_window_probe.js" \
+  "window.kestoProbeStandin = {\"url\": \"$standin_url\", \"key\": \"real-window\"};"
 export HOME=$home KESTO_PROBE_SCRIPT="$work/probe.js"
 
-failures=0
-# Runs the test flavour once, acting on its "probe" lines, and checks that every name in
-# EXPECTED was reported ok.
-run_probe() {
-  local label=$1; shift
-  local log="$shots/$label.log" line
-  : >"$log"
-  while IFS= read -r line; do
-    echo "$line" >>"$log"
-    case "$line" in
-      "probe snap "*) sleep 0.5; import -window root "$shots/${line#probe snap }.png" ;;
-      "probe click "*) read -r x y <<<"${line#probe click }"; xdotool mousemove "$x" "$y" click 1 ;;
-      "probe drag "*)
-        read -r x y to_x to_y <<<"${line#probe drag }"
-        to_x=${to_x:-$((x + 72))} to_y=${to_y:-$((y + 48))}
-        xdotool mousemove "$x" "$y" mousedown 1
-        for step in 1 2 3 4 5 6; do
-          xdotool mousemove "$((x + (to_x - x) * step / 6))" "$((y + (to_y - y) * step / 6))"
-          sleep 0.05
-        done
-        xdotool mouseup 1 ;;
-      "probe focus-other") focus_other "$work/other.log" ;;
-      "probe hold "*)
-        # Held long enough for the keyboard to repeat; the window must stay behind the other one.
-        read -r keys <<<"${line#probe hold }"
-        xdotool keydown "$keys"
-        sleep 1
-        import -window root "$shots/talk-key-held.png"
-        sleep 0.5
-        xdotool keyup "$keys"
-        if ! focus_stayed_on_other; then
-          echo "FAIL [$label] the focus left the other program's window"
-          failures=$((failures + 1))
-        fi ;;
-      "probe not-ok "*) echo "FAIL [$label] ${line#probe not-ok }"; failures=$((failures + 1)) ;;
-    esac
-  done < <(timeout 90 "$probe" 2>>"$log")
-  for name in "$@"; do
-    if ! grep -qx "probe ok $name" "$log"; then
-      echo "FAIL [$label] $name was not reported"
-      failures=$((failures + 1))
-    fi
-  done
+# The lines for real pointer and keyboard input.
+on_probe_line() {
+  local label=$1 line=$2 x y to_x to_y keys
+  case "$line" in
+    "probe click "*) read -r x y <<<"${line#probe click }"; xdotool mousemove "$x" "$y" click 1 ;;
+    "probe drag "*)
+      read -r x y to_x to_y <<<"${line#probe drag }"
+      to_x=${to_x:-$((x + 72))} to_y=${to_y:-$((y + 48))}
+      xdotool mousemove "$x" "$y" mousedown 1
+      for step in 1 2 3 4 5 6; do
+        xdotool mousemove "$((x + (to_x - x) * step / 6))" "$((y + (to_y - y) * step / 6))"
+        sleep 0.05
+      done
+      xdotool mouseup 1 ;;
+    "probe focus-other") focus_other "$work/other.log" ;;
+    "probe hold "*)
+      # Held long enough for the keyboard to repeat; the window must stay behind the other one.
+      read -r keys <<<"${line#probe hold }"
+      xdotool keydown "$keys"
+      sleep 1
+      import -window root "$shots/talk-key-held.png"
+      sleep 0.5
+      xdotool keyup "$keys"
+      focus_stayed_on_other || fail "[$label] the focus left the other program's window" ;;
+  esac
 }
 
 run_probe first-start host-object state-missing unknown-command-rejected setup-screen-ready install-button \
@@ -101,8 +74,7 @@ run_probe second-start host-object state-installed main-screen-at-once channels-
   talk-key-on talk-key-one-hold talk-key-not-raised talk-key-taken
 # The key was the host's alone: the focused program saw its modifiers go down, never the Space.
 if grep -q "space" "$work/other.log"; then
-  echo "FAIL [second-start] the focused program received the talk key: $(grep -c space "$work/other.log") events"
-  failures=$((failures + 1))
+  fail "[second-start] the focused program received the talk key: $(grep -c space "$work/other.log") events"
 fi
 
 # The release build reads nothing of the above; it must open its window and paint the page
@@ -117,11 +89,8 @@ for _ in $(seq 40); do
   colours=$(convert "$shots/release-window.png" -gravity center -crop 400x300+0+0 -format %k info:)
   if [ "$colours" -gt 16 ]; then painted=1; break; fi
 done
-if ! kill -0 "$pid" 2>/dev/null; then
-  echo "FAIL [release] the window exited early"
-  failures=$((failures + 1))
-fi
-[ "$painted" -eq 1 ] || { echo "FAIL [release] the page was not painted"; failures=$((failures + 1)); }
+kill -0 "$pid" 2>/dev/null || fail "[release] the window exited early"
+[ "$painted" -eq 1 ] || fail "[release] the page was not painted"
 
 echo "screenshots: $shots"
 [ "$failures" -eq 0 ]

@@ -5,16 +5,7 @@
 // the speech into the microphone), "listen" (record the speaker), "focus-other" (another program's
 // window takes the keyboard focus), "key-down KEYS" / "key-up KEYS", "snap NAME", "figure TEXT".
 (async () => {
-  const say = (text) => window.webkit.messageHandlers.kestoProbe.postMessage(String(text));
-  const check = (name, pass, detail = '') => say(pass ? `ok ${name}` : `not-ok ${name} ${detail}`);
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-  const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
-  const snap = async (name) => { await frame(); await frame(); say(`snap ${name}`); };
-  const text = () => document.body.innerText;
-  const waitFor = async (predicate, ms = 30000) => {
-    for (const end = Date.now() + ms; Date.now() < end; await sleep(100)) if (await predicate()) return true;
-    return false;
-  };
+  const { say, check, sleep, snap, text, waitFor } = window.kestoProbeKit;
   const { standin, key, test, speechMs, transcript } = voiceTest;
   const control = async (path, body) => {
     const init = { headers: { Authorization: `Bearer ${key}` } };

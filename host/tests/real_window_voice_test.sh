@@ -4,9 +4,9 @@
 # Cases: push-to-talk, the global talk key held while another program has the focus, a
 # hands-free recording after a wake, the wake channel's stream, and the spoken reply. Each case
 # gets its own window and its own PulseAudio, stopped when it ends.
-# Usage: real_window_voice_test.sh PROBE_EXECUTABLE REPOSITORY SHOTS X_TEST_CLIENT
+# Usage: real_window_voice_test.sh PROBE_EXECUTABLE SHOTS X_TEST_CLIENT
 set -euo pipefail
-probe=$1 repo=$2 shots=$3 x_client=$4
+probe=$1 shots=$2 x_client=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${KESTO_INSIDE_XVFB:-}" ]; then
@@ -16,8 +16,8 @@ fi
 
 mkdir -p "$shots"
 work=$(mktemp -d)
-standin_pid="" pulse_dir="" player_pid="" listener_pid="" poller_pid=""
-source "$here/other_program.sh"
+pulse_dir="" player_pid="" listener_pid="" poller_pid=""
+source "$here/real_window_kit.sh"
 
 stop_pulse() {
   for pid in "$player_pid" "$listener_pid" "$poller_pid"; do
@@ -34,7 +34,7 @@ stop_pulse() {
 cleanup() {
   stop_pulse
   stop_others
-  if [ -n "$standin_pid" ]; then kill "$standin_pid" 2>/dev/null || true; wait "$standin_pid" 2>/dev/null || true; fi
+  stop_standin
   [ -n "${KESTO_KEEP_VOICE_WORK:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -59,61 +59,49 @@ sox "$work/spoken.wav" -r 44100 -c 1 -b 16 "$work/speech.wav" pad 0.2 0.2
 speech_ms=$(soxi -D "$work/speech.wav" | awk '{ printf "%d", $1 * 1000 }')
 
 key="voice-$RANDOM$RANDOM"
-(cd "$repo" && KESTO_STANDIN_PORT=0 KESTO_STANDIN_KEY=$key exec node_modules/.bin/tsx standin/main.ts) \
-  >"$work/standin.log" 2>&1 &
-standin_pid=$!
-standin=""
-for _ in $(seq 200); do
-  standin=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/standin.log" | head -1 || true)
-  [ -n "$standin" ] && break
-  sleep 0.1
-done
-[ -n "$standin" ] || { echo "FAIL the stand-in did not start"; cat "$work/standin.log"; exit 1; }
-
-failures=0
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+start_standin "$key" "$work/standin.log"
 
 # One case: a fresh home (installed, so the main screen shows), a fresh PulseAudio, the window
 # driven by the probe; the PulseAudio is stopped again. The names after the case's are the checks
 # that must be reported ok.
 run_case() {
-  local name=$1; shift
-  local log="$shots/voice-$name.log" line home
+  local name=$1 home config
+  shift
+  local log="$shots/voice-$name.log"
   home=$(mktemp -d -p "$work")
-  mkdir -p "$home/.local/bin" "$home/.hermes/profiles/kesto/skills/kesto" "$home/.hermes/profiles/kesto/plugins/kesto_business"
-  touch "$home/.local/bin/hermes"
-  printf 'const voiceTest = %s;\n' \
-    "{\"standin\":\"$standin\",\"key\":\"$key\",\"test\":\"$name\",\"speechMs\":$speech_ms,\"transcript\":\"$transcript\"}" \
-    | cat - "$here/real_window_voice_probe.js" >"$work/probe-$name.js"
+  make_installed "$home"
+  config=$(printf '{"standin":"%s","key":"%s","test":"%s","speechMs":%s,"transcript":"%s"}' \
+    "$standin_url" "$key" "$name" "$speech_ms" "$transcript")
+  write_probe "$work/probe-$name.js" "$here/real_window_voice_probe.js" "const voiceTest = $config;"
   start_pulse
-  : >"$log"
-  while IFS= read -r line; do
-    echo "$line" >>"$log"
-    case "$line" in
-      "probe snap "*) sleep 0.5; import -window root "$shots/${line#probe snap }.png" ;;
-      "probe press "*) read -r x y <<<"${line#probe press }"; xdotool mousemove "$x" "$y" mousedown 1 ;;
-      "probe release "*) read -r x y <<<"${line#probe release }"; xdotool mousemove "$x" "$y" mouseup 1 ;;
-      "probe speak") paplay -d mic "$work/speech.wav" & player_pid=$! ;;
-      "probe listen")
-        timeout 40 parec -d spk.monitor --rate=16000 --channels=1 --format=s16le >"$work/speaker.raw" &
-        listener_pid=$!
-        spk=$(pactl list short sinks | awk '$2 == "spk" { print $1 }')
-        for _ in $(seq 200); do pactl list short sink-inputs | awk -v spk="$spk" '$2 == spk'; sleep 0.2; done \
-          >"$work/speaker-streams.txt" 2>/dev/null &
-        poller_pid=$! ;;
-      "probe focus-other") focus_other "$work/other.log" ;;
-      "probe key-down "*) xdotool keydown "${line#probe key-down }" ;;
-      "probe key-up "*)
-        xdotool keyup "${line#probe key-up }"
-        focus_stayed_on_other || fail "[$name] the focus left the other program's window" ;;
-      "probe figure "*) echo "figure [$name] ${line#probe figure }" ;;
-      "probe not-ok "*) fail "[$name] ${line#probe not-ok }" ;;
-    esac
-  done < <(HOME=$home KESTO_PROBE_SCRIPT="$work/probe-$name.js" KESTO_PROBE_EARLY_SCRIPT="$here/real_window_level_hook.js" \
-             timeout 120 "$probe" 2>>"$log")
+  drive_probe "$name" "$log" 120 env HOME="$home" KESTO_PROBE_SCRIPT="$work/probe-$name.js" \
+    KESTO_PROBE_EARLY_SCRIPT="$here/real_window_level_hook.js" "$probe"
   stop_pulse
   stop_others
-  for check in "$@"; do grep -qx "probe ok $check" "$log" || fail "[$name] $check was not reported"; done
+  expect_reported "$name" "$log" "$@"
+}
+
+# The lines for the microphone, the speaker, the mouse and the keyboard.
+on_probe_line() {
+  local name=$1 line=$2 x y spk
+  case "$line" in
+    "probe press "*) read -r x y <<<"${line#probe press }"; xdotool mousemove "$x" "$y" mousedown 1 ;;
+    "probe release "*) read -r x y <<<"${line#probe release }"; xdotool mousemove "$x" "$y" mouseup 1 ;;
+    "probe speak") paplay -d mic "$work/speech.wav" & player_pid=$! ;;
+    "probe listen")
+      timeout 40 parec -d spk.monitor --rate=16000 --channels=1 --format=s16le >"$work/speaker.raw" &
+      listener_pid=$!
+      spk=$(pactl list short sinks | awk '$2 == "spk" { print $1 }')
+      for _ in $(seq 200); do pactl list short sink-inputs | awk -v spk="$spk" '$2 == spk'; sleep 0.2; done \
+        >"$work/speaker-streams.txt" 2>/dev/null &
+      poller_pid=$! ;;
+    "probe focus-other") focus_other "$work/other.log" ;;
+    "probe key-down "*) xdotool keydown "${line#probe key-down }" ;;
+    "probe key-up "*)
+      xdotool keyup "${line#probe key-up }"
+      focus_stayed_on_other || fail "[$name] the focus left the other program's window" ;;
+    "probe figure "*) echo "figure [$name] ${line#probe figure }" ;;
+  esac
 }
 
 # The reply was heard: a playback stream on "spk" while it spoke, and sound on its monitor.
