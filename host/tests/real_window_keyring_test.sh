@@ -7,16 +7,16 @@
 set -euo pipefail
 probe=$1 shots=$2
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(cd "$here/../.." && pwd)
 
 if [ -z "${KESTO_INSIDE_BUS:-}" ]; then
   KESTO_INSIDE_BUS=1 exec dbus-run-session -- xvfb-run -a -s "-screen 0 1440x900x24" bash "$0" "$@"
 fi
 
 mkdir -p "$shots"
-home=$(mktemp -d) work=$(mktemp -d) standin=""
+home=$(mktemp -d) work=$(mktemp -d)
+source "$here/real_window_kit.sh"
 cleanup() {
-  if [ -n "$standin" ]; then kill "$standin" 2>/dev/null || true; wait "$standin" 2>/dev/null || true; fi
+  stop_standin
   rm -rf "$home" "$work"
 }
 trap cleanup EXIT
