@@ -2,9 +2,9 @@
 // final deliverable.
 import type { MissionPlan } from '../services/missionRecords.ts';
 import { asRecord } from '../services/wire.ts';
-import { firstCharacters } from './vocabulary.ts';
+import { firstChars } from '../foundation/text.ts';
 
-export const DEFAULT_DELIVERABLE = 'markdown document';
+const DEFAULT_DELIVERABLE = 'markdown document';
 export const DEFAULT_REVIEWER_TASK = 'Check that the deliverable meets the brief completely.';
 const TITLE_FROM_BRIEF = 50;
 
@@ -37,7 +37,7 @@ function counted(value: unknown): string | undefined {
 export function parsePlan(answer: string, brief: string): PlanReading {
   const fields = objectIn(answer);
   const builder = counted(fields?.builder);
-  const title = firstCharacters(brief, TITLE_FROM_BRIEF);
+  const title = firstChars(brief, TITLE_FROM_BRIEF);
   if (!fields || builder === undefined) {
     return {
       parsed: false,

@@ -19,7 +19,7 @@ import {
   type ToolPhase,
 } from '../services/core.ts';
 import { extractDeliverable, parsePlan } from './answers.ts';
-import type { MissionStore } from './store.ts';
+import { missionCopy, type MissionStore } from './store.ts';
 import { fillTemplate, type TemplateVariables } from './template.ts';
 import {
   timeStamp,
@@ -81,11 +81,6 @@ function mapRoles(roles: RoleRecords, change: (role: RoleRecord) => RoleRecord):
   const changed: RoleRecords = {};
   for (const [id, role] of Object.entries(roles) as [TeamRole, RoleRecord][]) changed[id] = change(role);
   return changed;
-}
-
-/** A copy the runner may change freely; the store's record changes only when it is put. */
-function workingCopy(mission: Mission, changes: Partial<Mission> = {}): Mission {
-  return { ...mission, roles: { ...mission.roles }, log: [...mission.log], ...changes };
 }
 
 export type MissionRunner = ReturnType<typeof createMissionRunner>;
@@ -275,7 +270,7 @@ export function createMissionRunner({ store, services, lifetime, now = () => new
       const created = await services.createMission(settings, brief.trim(), business, lifetime);
       const mission: Mission = { ...created, roles: {} };
       store.putMission(mission);
-      void run(settings, workingCopy(mission), handlers, '');
+      void run(settings, missionCopy(mission), handlers, '');
       return mission;
     },
 
@@ -284,7 +279,7 @@ export function createMissionRunner({ store, services, lifetime, now = () => new
     resumeMission(settings: Settings, id: string, handlers: MissionHandlers): void {
       const held = idleMission(id);
       if (!held) return;
-      const m = workingCopy(held, {
+      const m = missionCopy(held, {
         error: null,
         roles: mapRoles(held.roles, (role) =>
           role.status === 'working' || role.status === 'failed' ? { ...role, status: 'idle', output: '' } : role,
@@ -308,7 +303,7 @@ export function createMissionRunner({ store, services, lifetime, now = () => new
         `Revision requested by ${settings.userName}: ${note}`,
         'Start from the previous version and apply the revision fully.',
       ].join('\n');
-      const m = workingCopy(held, {
+      const m = missionCopy(held, {
         status: 'working',
         phase: 'build',
         error: null,

@@ -10,10 +10,10 @@
  * and its live entries through the step methods.
  */
 import { createStore } from '../foundation/store.ts';
+import { firstChars } from '../foundation/text.ts';
 import type { Settings } from '../foundation/settings.ts';
 import { TextMap } from './textMap.ts';
 import {
-  firstCharacters,
   isFinal,
   stepEntryKey,
   timeStamp,
@@ -21,6 +21,11 @@ import {
   type RoleTemplates,
   type StepKey,
 } from './vocabulary.ts';
+
+/** A copy with its own `roles` map and `log` list, which may change without touching the original. */
+export function missionCopy(mission: Mission, changes: Partial<Mission> = {}): Mission {
+  return { ...mission, roles: { ...mission.roles }, log: [...mission.log], ...changes };
+}
 
 export interface MissionsSnapshot {
   /** Newest first for missions created here; a loaded list keeps the Bridge's order. */
@@ -78,7 +83,7 @@ export function createMissionStore({ bridge, lifetime, now = () => new Date() }:
   /** Takes a copy (with its own `roles` map and `log` list) in place of the record with the same
    * id, or in front; the caller keeps working on its own object. */
   function putMission(mission: Mission): Mission {
-    const copy: Mission = { ...mission, roles: { ...mission.roles }, log: [...mission.log] };
+    const copy = missionCopy(mission);
     const at = missions.findIndex((held) => held.id === mission.id);
     missions = at === -1 ? [copy, ...missions] : missions.with(at, copy);
     notify();
@@ -125,7 +130,7 @@ export function createMissionStore({ bridge, lifetime, now = () => new Date() }:
 
     /** Adds an entry to a working record (not to the store's copy: that changes by a put). */
     appendLog(mission: Mission, who: string, text: string): void {
-      mission.log.push({ t: timeStamp(now()), who, text: firstCharacters(text, LOG_TEXT_LIMIT) });
+      mission.log.push({ t: timeStamp(now()), who, text: firstChars(text, LOG_TEXT_LIMIT) });
     },
 
     /** From memory after the first success; a failure is not remembered, so the next asks again. */

@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { firstCharacters, timeStamp } from './vocabulary';
+import { timeStamp } from './vocabulary';
 
 const two = (n: number) => String(n).padStart(2, '0');
 const localParts = (d: Date) =>
@@ -26,16 +26,5 @@ describe('timeStamp', () => {
     expect(stamp).toBe(localParts(date));
     expect(stamp).toHaveLength(19);
     expect(stamp).not.toBe(date.toISOString().slice(0, 19));
-  });
-});
-
-describe('firstCharacters', () => {
-  it.each([
-    ['a shorter text whole', 'abc', 5, 'abc'],
-    ['a longer text cut', 'abcdef', 4, 'abcd'],
-    ['characters beyond the basic plane count once', '😀😀😀', 2, '😀😀'],
-    ['zero', 'abc', 0, ''],
-  ])('%s', (_, text, count, cut) => {
-    expect(firstCharacters(text, count)).toBe(cut);
   });
 });

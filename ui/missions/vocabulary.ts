@@ -34,9 +34,8 @@ export function isFinal(status: MissionStatus): boolean {
   return status === 'done' || status === 'failed' || status === 'interrupted';
 }
 
-/** The five operator roles, in the order the team is shown. */
-export const OPERATOR_ROLES = ['orchestrator', 'researcher', 'strategist', 'builder', 'reviewer'] as const;
-export type OperatorRole = (typeof OPERATOR_ROLES)[number];
+/** The five operator roles. */
+export type OperatorRole = 'orchestrator' | 'researcher' | 'strategist' | 'builder' | 'reviewer';
 
 /** The orchestrator works twice, under "plan" and "deliver"; every other role under its own id. */
 export type StepKey = 'plan' | TeamRole | 'deliver';
@@ -52,14 +51,4 @@ export function stepEntryKey(missionId: string, step: StepKey): string {
  */
 export function timeStamp(now: Date): string {
   return new Date(now.getTime() - now.getTimezoneOffset() * 60_000).toISOString().slice(0, 19);
-}
-
-/** The first `count` characters, never cutting a character that takes two code units in half. */
-export function firstCharacters(text: string, count: number): string {
-  if (text.length <= count) return text;
-  let end = 0;
-  for (let taken = 0; taken < count && end < text.length; taken++) {
-    end += (text.codePointAt(end) ?? 0) > 0xffff ? 2 : 1;
-  }
-  return text.slice(0, end);
 }

@@ -14,7 +14,7 @@ export function asRecord(value: unknown): WireRecord {
   return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as WireRecord) : {};
 }
 
-export function asList(value: unknown): unknown[] {
+function asList(value: unknown): unknown[] {
   return Array.isArray(value) ? value : [];
 }
 

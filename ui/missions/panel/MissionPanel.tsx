@@ -6,9 +6,9 @@ import type { Settings } from '../../foundation/settings';
 import { formatTime } from '../../foundation/time';
 import type { MissionHandlers, MissionRunner } from '../runner';
 import type { MissionsSnapshot, MissionStore } from '../store';
-import { STATUS_WORDS, type LogEntry, type Mission, type MissionStatus, type OperatorRole } from '../vocabulary';
+import { STATUS_WORDS, stepEntryKey, type LogEntry, type Mission, type MissionStatus, type OperatorRole } from '../vocabulary';
 import { MiniGraph, MissionCanvas, personOf } from './MissionGraph';
-import { nodeTexts, NODES, OPERATORS, roleCardTexts, STEPS, stepState, wordCount, type NodeId } from './missionGraph';
+import { nodeById, nodeTexts, NODES, OPERATORS, roleCardTexts, STEPS, stepState, wordCount, type NodeId } from './missionGraph';
 import {
   BUSINESSES,
   createMissionPanel,
@@ -189,7 +189,7 @@ function Board({ snapshot, panel }: { snapshot: MissionsSnapshot; panel: PanelMo
 }
 
 const BoardCard = memo(function BoardCard({ mission, running, panel }: { mission: Mission; running: boolean; panel: PanelModel }) {
-  const words = mission.deliverable ? wordCount(mission.deliverable) : 0;
+  const words = wordCount(mission.deliverable);
   return (
     <button class="mc-card" onClick={() => panel.select(mission.id)}>
       <span class="mc-card-top">
@@ -216,7 +216,7 @@ interface DetailProps {
 
 function MissionDetail({ mission, snapshot, ui, panel, assistantName }: DetailProps) {
   const running = snapshot.running.has(mission.id);
-  const builderLive = snapshot.live.get(`${mission.id}:builder`) ?? '';
+  const builderLive = snapshot.live.get(stepEntryKey(mission.id, 'builder')) ?? '';
   const canResume = !running && (mission.status === 'interrupted' || mission.status === 'failed');
   return (
     <>
@@ -306,7 +306,7 @@ const isNode = (item: string | null): item is NodeId => NODES.some((node) => nod
 
 function NodeDetail({ mission, snapshot, id, assistantName, panel }: { mission: Mission; snapshot: MissionsSnapshot; id: NodeId; assistantName: string; panel: PanelModel }) {
   const texts = nodeTexts(mission, snapshot, id);
-  const label = NODES.find((node) => node.id === id)!.label;
+  const { label } = nodeById(id);
   const shown =
     texts.live ||
     texts.result ||
@@ -349,7 +349,7 @@ function RoleCards({ mission, snapshot, openItem, assistantName, panel }: { miss
             person={personOf(operator.id, assistantName)}
             name={operator.name}
             state={texts.state}
-            task={operator.id === 'orchestrator' ? null : texts.task}
+            task={texts.task}
             text={texts.text}
             excerpt={texts.excerpt}
             open={openItem === operator.id}
@@ -461,7 +461,7 @@ function TeamPanel({ assistantName }: { assistantName: string }) {
       <h3 class="mc-heading">Your operator team</h3>
       {OPERATORS.map((operator) => (
         <div class="mc-team-row" key={operator.id}>
-          <span class="mc-light idle" />
+          <span class="mc-light" />
           <b>{operator.id === 'orchestrator' ? assistantName : operator.name}</b>
           <small>{`${operator.job.slice(0, JOB_SHOWN)}…`}</small>
         </div>

@@ -65,7 +65,7 @@ const DELIVER_TASK = 'Close the mission: summary, next steps, memory.';
 const EXCERPT_LENGTH = 90;
 const CARD_TEXT_LENGTH = 170;
 
-const nodeById = (id: NodeId) => NODES.find((node) => node.id === id)!;
+export const nodeById = (id: NodeId) => NODES.find((node) => node.id === id)!;
 
 export function nodeState(mission: Mission, running: boolean, id: NodeId): NodeState {
   if (id === 'plan') {

@@ -4,6 +4,7 @@ import type { ComponentChildren } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
 import type { ApprovalChoice, Automation, BridgeState, ChatMessage, PendingApproval } from '../../conversation/types';
 import type { StackingCounter } from '../../foundation/stacking';
+import { briefingPlainText } from '../../services/records';
 import { addressedTo, CUSTOM_PROMPTS, teamSize, type Specialist, type SpecialistSwitches } from '../catalog';
 import {
   About,
@@ -21,7 +22,7 @@ import {
 } from './blocks';
 import { arrangement, windowColour, type ScreenSize, type WindowFrame } from './geometry';
 import { FloatingWindow } from './FloatingWindow';
-import { calendarRows, mailSections, plumoraConnected, revenueRows, systemRows, teamRows, withoutMarks } from './rows';
+import { calendarRows, mailSections, plumoraConnected, revenueRows, systemRows, teamRows } from './rows';
 import { SpecialistChat } from './SpecialistChat';
 import { briefingAutomation, figureTiles, NO_STATE, type Tile } from './tiles';
 import './windows.css';
@@ -299,7 +300,7 @@ function WindowContent({ frame, specialist, data, actions, formatTime }: Special
       state.briefing ? (
         <>
           <Dim>delivered {formatTime(state.briefing.modified)}</Dim>
-          <div class="fw-briefing">{withoutMarks(state.briefing.text)}</div>
+          <div class="fw-briefing">{briefingPlainText(state.briefing.text)}</div>
         </>
       ) : (
         <Dim>No briefing yet today — run it via the action on the right.</Dim>

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { briefingPlainText } from '../../services/records';
 import { BUILT_IN_SPECIALISTS } from '../catalog';
 import { AUTOMATIONS, STATE, stateOf } from './fixture';
 import {
@@ -11,7 +12,6 @@ import {
   senderName,
   systemRows,
   teamRows,
-  withoutMarks,
   type Row,
 } from './rows';
 
@@ -54,7 +54,7 @@ describe('window rows', () => {
       '●|Info| — alert 3',
     ]);
     expect(activityRows(stateOf({}))).toEqual([]);
-    expect(withoutMarks(STATE.briefing!.text!)).toBe(' Good morning\nRevenue up 3%.');
+    expect(briefingPlainText(STATE.briefing!.text!)).toBe(' Good morning\nRevenue up 3%.');
   });
 
   it('lists calendar events only, with their time or a dot', () => {

@@ -2,7 +2,7 @@
 // line. Texts from the Bridge are cut here, so a long subject or detail never breaks a window.
 import { firstChars } from '../../foundation/text';
 import { formatMoney } from '../../services/format';
-import type { Automation, BridgeState, ConnectedSource, MailAccount } from '../../services/records';
+import { briefingPlainText, type Automation, type BridgeState, type ConnectedSource, type MailAccount } from '../../services/records';
 import type { Specialist } from '../catalog';
 import { calendarEvents, clockOf } from './tiles';
 
@@ -15,9 +15,6 @@ export interface Row {
 }
 
 const row = (marker: string, lead: string, text: string): Row => ({ marker, lead, text });
-
-/** Markdown marks the briefing is written with, which read as noise in plain text. */
-export const withoutMarks = (text: string) => text.replace(/[#*`]/g, '');
 
 /** The name part of a mail sender: "Mara Visser <mara@…>" reads "Mara Visser". */
 export function senderName(from: string): string {
@@ -32,7 +29,7 @@ export function activityRows(state: BridgeState): Row[] {
   const rows: Row[] = [];
   const { briefing } = state;
   if (briefing) {
-    rows.push(row(clockOf(briefing.modified), 'Briefing', ` — ${firstChars(withoutMarks(briefing.text), 70)}…`));
+    rows.push(row(clockOf(briefing.modified), 'Briefing', ` — ${firstChars(briefingPlainText(briefing.text), 70)}…`));
   }
   for (const alert of state.alerts.slice(0, 4)) {
     rows.push(row('●', alert.tone === 'bad' ? 'Attention' : 'Info', ` — ${alert.text}`));
