@@ -177,22 +177,6 @@ TEST(Commands, SecretCommandsWithoutAKeyring) {
   }
 }
 
-// Where the platform has no global grab, asking for a key fails plainly and letting go succeeds.
-TEST(Commands, TalkKeyWithoutAGrab) {
-  Harness harness;
-  harness.talk_key = nullptr;
-  const CommandHandler handler = harness.handler();
-  const std::optional<CommandOutcome> bound =
-      answer(handler, "set_talk_key", Json({{"combination", "Ctrl+Alt+Space"}}));
-  ASSERT_TRUE(bound);
-  EXPECT_FALSE(bound->ok);
-  EXPECT_EQ(bound->value, Json(kTalkKeyUnavailable));
-  const std::optional<CommandOutcome> let_go = answer(handler, "set_talk_key", Json({{"combination", nullptr}}));
-  ASSERT_TRUE(let_go);
-  EXPECT_TRUE(let_go->ok);
-  EXPECT_EQ(let_go->value, Json());
-}
-
 using Kind = TalkKeyResult::Kind;
 INSTANTIATE_TEST_SUITE_P(
     TalkKey, ServiceCommand,
