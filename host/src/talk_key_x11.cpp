@@ -45,10 +45,10 @@ public:
     const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(xdisplay_, symbol);
     if (code == 0)
       return done({TalkKeyResult::Kind::refused, combination_text(*combination) + " is not on this keyboard"});
-    const Grabbed wanted{code, modifier_mask(combination->modifiers)};
+    const Grabbed wanted{code, modifier_mask(combination->modifiers), lock_variants()};
     // Another client's grab of any variant answers BadAccess; then none of them is kept.
     gdk_x11_display_error_trap_push(display_);
-    for (const unsigned locks : lock_variants())
+    for (const unsigned locks : wanted.lock_variants)
       XGrabKey(xdisplay_, wanted.code, wanted.modifiers | locks, GDK_WINDOW_XID(root_), False, GrabModeAsync,
                GrabModeAsync);
     if (gdk_x11_display_error_trap_pop(display_) != 0) {
@@ -63,6 +63,8 @@ private:
   struct Grabbed {
     KeyCode code;
     unsigned modifiers;
+    // As they were when grabbed: the lock keys' modifiers may be remapped before letting go.
+    std::vector<unsigned> lock_variants;
   };
 
   unsigned modifier_mask(unsigned modifiers) const {
@@ -98,7 +100,7 @@ private:
 
   void ungrab(const Grabbed& grab) {
     gdk_x11_display_error_trap_push(display_);
-    for (const unsigned locks : lock_variants())
+    for (const unsigned locks : grab.lock_variants)
       XUngrabKey(xdisplay_, grab.code, grab.modifiers | locks, GDK_WINDOW_XID(root_));
     gdk_x11_display_error_trap_pop_ignored(display_);
   }
