@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "bundle_paths.h"
+#include "glib_owned.h"
 #include "page_bridge.h"
 #include "page_calls.h"
 #include "page_policy.h"
@@ -29,17 +30,6 @@ constexpr std::string_view kDevServer;
 std::string page_address(const AppContext& context) {
   return kDevServer.empty() ? std::string(kPageOrigin) + "/" + context.window.content : std::string(kDevServer);
 }
-
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GFreeDeleter {
-  void operator()(gpointer memory) const { g_free(memory); }
-};
-using OwnedText = std::unique_ptr<gchar, GFreeDeleter>;
 
 // Events may come from runner threads; they are handed to the main loop, which owns the view.
 class GtkEventSink final : public EventSink, public std::enable_shared_from_this<GtkEventSink> {
@@ -216,17 +206,16 @@ private:
     const auto* folder = std::get_if<std::filesystem::path>(&resources);
     if (!folder) return;
     GError* error = nullptr;  // a missing icon leaves the default one, without a warning
-    if (!gtk_window_set_icon_from_file(window, (*folder / context.identity.window_icon).c_str(), &error))
-      g_error_free(error);
+    gtk_window_set_icon_from_file(window, (*folder / context.identity.window_icon).c_str(), &error);
+    const OwnedError ignored(error);
   }
 
   static void serve_asset(WebKitURISchemeRequest* request, gpointer self) {
     const AppContext& context = *static_cast<GtkShell*>(self)->context_;
     std::optional<ServedAsset> asset = context.assets.serve(webkit_uri_scheme_request_get_path(request));
     if (!asset) {
-      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
-      webkit_uri_scheme_request_finish_error(request, error);
-      g_error_free(error);
+      const OwnedError error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found"));
+      webkit_uri_scheme_request_finish_error(request, error.get());
       return;
     }
     auto body = std::make_unique<std::string>(std::move(asset->body));

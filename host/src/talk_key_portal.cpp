@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "glib_owned.h"
+
 namespace kesto {
 namespace {
 
@@ -14,18 +16,6 @@ constexpr char kShortcutsInterface[] = "org.freedesktop.portal.GlobalShortcuts";
 constexpr char kRequestInterface[] = "org.freedesktop.portal.Request";
 constexpr char kSessionInterface[] = "org.freedesktop.portal.Session";
 constexpr char kShortcutId[] = "talk";
-
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-struct VariantUnref {
-  void operator()(GVariant* value) const { g_variant_unref(value); }
-};
-using OwnedVariant = std::unique_ptr<GVariant, VariantUnref>;
-struct ErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using OwnedError = std::unique_ptr<GError, ErrorFree>;
 
 class PortalTalkKey final : public TalkKeyGrab {
 public:
@@ -203,8 +193,8 @@ private:
     grab->hold_.settle();
   }
 
-  std::unique_ptr<GDBusConnection, GObjectUnref> bus_;
-  std::unique_ptr<GCancellable, GObjectUnref> cancellable_{g_cancellable_new()};
+  GObjectPtr<GDBusConnection> bus_;
+  GObjectPtr<GCancellable> cancellable_{g_cancellable_new()};
   TalkKeyHold hold_;
   std::vector<guint> shortcut_signals_;
   guint response_signal_ = 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "glib_owned.h"
 #include "posix_object.h"
 #include "test_support.h"
 
@@ -38,12 +39,6 @@ constexpr char kPortalXml[] = R"xml(<node>
     <method name="Close"/>
   </interface>
 </node>)xml";
-
-struct Unref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, Unref>;
 
 // Runs the main context until `done` holds or `limit` passes.
 bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
@@ -90,10 +85,10 @@ private:
   std::string address_;
 };
 
-Owned<GDBusConnection> connect(const PrivateBus& bus) {
+GObjectPtr<GDBusConnection> connect(const PrivateBus& bus) {
   const auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-  return Owned<GDBusConnection>(
+  return GObjectPtr<GDBusConnection>(
       g_dbus_connection_new_for_address_sync(bus.address().c_str(), flags, nullptr, nullptr, nullptr));
 }
 
@@ -189,7 +184,7 @@ private:
     portal->respond(request, portal->bind_response, g_variant_builder_end(&results));
   }
 
-  Owned<GDBusConnection> connection_;
+  GObjectPtr<GDBusConnection> connection_;
   GDBusNodeInfo* node_;
   std::vector<guint> objects_;
   guint owned_ = 0;
@@ -221,7 +216,7 @@ protected:
   }
 
   PrivateBus bus_;
-  Owned<GDBusConnection> client_;
+  GObjectPtr<GDBusConnection> client_;
   std::shared_ptr<testing::RecordingSink> events_ = std::make_shared<testing::RecordingSink>();
 };
 
