@@ -12,6 +12,11 @@ window.kestoProbeKit = (() => {
     // Asks for a screenshot once what is on screen now has been painted.
     snap: async (name) => { await frame(); await frame(); say(`snap ${name}`); },
     text: () => document.body.innerText,
+    // A point of the page on the screen, for the test script's mouse.
+    screenPoint: (clientX, clientY) => [
+      Math.round(window.screenX + clientX),
+      Math.round(window.screenY + (window.outerHeight - window.innerHeight) + clientY),
+    ],
     // Whether `predicate` (which may answer later) held within `ms`.
     waitFor: async (predicate, ms = 30000) => {
       for (const end = Date.now() + ms; Date.now() < end; await sleep(50)) if (await predicate()) return true;

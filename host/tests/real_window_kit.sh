@@ -1,8 +1,8 @@
 # What the real-window test scripts share: the stand-in services, an installed home folder, the
 # loop that drives the test flavour by its "probe" lines, and another program beside the window
 # (x_test_client's own window with the keyboard focus, or its grab of a key). Sourced by the test
-# scripts once they have set `here` (this folder) and `shots`, and `x_client` where they use
-# another program; they call stop_standin and stop_others when they end.
+# scripts once they have set `here` (this folder), `shots` and `work` (a scratch folder), and
+# `x_client` where they use another program; they call stop_standin and stop_others when they end.
 
 failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
@@ -44,7 +44,8 @@ make_installed() {
 on_probe_line() { :; }
 
 # drive_probe LABEL LOG SECONDS COMMAND...: runs the test flavour, at most SECONDS, and acts on
-# its lines, each kept in LOG: a screenshot for "snap NAME", a failure for "not-ok", the rest
+# its lines, each kept in LOG: a screenshot for "snap NAME", a failure for "not-ok", another
+# program's window in front for "focus-other" (the keys it gets logged to $work/other.log), the rest
 # through on_probe_line.
 drive_probe() {
   local label=$1 log=$2 seconds=$3 line
@@ -55,6 +56,7 @@ drive_probe() {
     case "$line" in
       "probe snap "*) sleep 0.5; import -window root "$shots/${line#probe snap }.png" ;;
       "probe not-ok "*) fail "[$label] ${line#probe not-ok }" ;;
+      "probe focus-other") focus_other "$work/other.log" ;;
       *) on_probe_line "$label" "$line" ;;
     esac
   done < <(timeout "$seconds" "$@" 2>>"$log")

@@ -3,11 +3,7 @@
 // script, "snap NAME" when a screenshot is due and "click"/"drag" with screen points for real
 // pointer input. The test script defines window.kestoProbeStandin ({url, key}) before it.
 (async () => {
-  const { say, check, sleep, frame, snap, text, waitFor } = window.kestoProbeKit;
-  const screenPoint = (clientX, clientY) => [
-    Math.round(window.screenX + clientX),
-    Math.round(window.screenY + (window.outerHeight - window.innerHeight) + clientY),
-  ];
+  const { say, check, sleep, frame, snap, text, waitFor, screenPoint } = window.kestoProbeKit;
   const windowAt = () => `${window.screenX},${window.screenY}`;
   // Asks for a press at one client point, moved to another, and released; resolves when the page
   // saw the release (a window move keeps it from the page, so that wait ends by time).

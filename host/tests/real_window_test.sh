@@ -49,7 +49,6 @@ on_probe_line() {
         sleep 0.05
       done
       xdotool mouseup 1 ;;
-    "probe focus-other") focus_other "$work/other.log" ;;
     "probe hold "*)
       # Held long enough for the keyboard to repeat; the window must stay behind the other one.
       read -r keys <<<"${line#probe hold }"

@@ -5,7 +5,7 @@
 // the speech into the microphone), "listen" (record the speaker), "focus-other" (another program's
 // window takes the keyboard focus), "key-down KEYS" / "key-up KEYS", "snap NAME", "figure TEXT".
 (async () => {
-  const { say, check, sleep, snap, text, waitFor } = window.kestoProbeKit;
+  const { say, check, sleep, snap, text, waitFor, screenPoint } = window.kestoProbeKit;
   const { standin, key, test, speechMs, transcript } = voiceTest;
   const control = async (path, body) => {
     const init = { headers: { Authorization: `Bearer ${key}` } };
@@ -14,11 +14,10 @@
   };
   const requests = (path) => control(`requests?path=${encodeURIComponent(path)}`);
   const runs = () => control('runs');
-  // The page's own screen position of an element's middle, for the mouse.
-  const screenPoint = (element) => {
+  // The screen position of an element's middle, for the mouse.
+  const middleOf = (element) => {
     const box = element.getBoundingClientRect();
-    return [Math.round(window.screenX + box.left + box.width / 2),
-      Math.round(window.screenY + (window.outerHeight - window.innerHeight) + box.top + box.height / 2)];
+    return screenPoint(box.left + box.width / 2, box.top + box.height / 2);
   };
 
   try {
@@ -43,7 +42,7 @@
       // Two holds, as a user would: press, wait for the button to show it records, speak, let go.
       const mic = document.querySelector('button[aria-label="Hold to talk"]');
       check('mic-button', Boolean(mic) && !mic.disabled);
-      const point = screenPoint(mic).join(' ');
+      const point = middleOf(mic).join(' ');
       for (const hold of [1, 2]) {
         const pressedAt = Date.now();
         say(`press ${point}`);

@@ -95,7 +95,6 @@ on_probe_line() {
       for _ in $(seq 200); do pactl list short sink-inputs | awk -v spk="$spk" '$2 == spk'; sleep 0.2; done \
         >"$work/speaker-streams.txt" 2>/dev/null &
       poller_pid=$! ;;
-    "probe focus-other") focus_other "$work/other.log" ;;
     "probe key-down "*) xdotool keydown "${line#probe key-down }" ;;
     "probe key-up "*)
       xdotool keyup "${line#probe key-up }"
