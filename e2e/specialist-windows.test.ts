@@ -3,6 +3,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { poll, shoot as shootQuickly, useMainScreen } from './main-screen-page';
+import { FIELD_OF_VIEW_DEGREES, START_DISTANCE } from '../ui/world/camera';
 import { PATIENCE_MS } from './page-helpers';
 
 const screen = useMainScreen();
@@ -10,8 +11,8 @@ const screen = useMainScreen();
 // A large page of blurred glass over software WebGL takes long to capture on a busy machine.
 const shoot = (page: Page, name: string) => shootQuickly(page, name, { timeout: 4 * PATIENCE_MS });
 
-// Depth (z) of the built-in specialists' world places; the camera looks from z = 11 with a
-// vertical field of view of 38°, and each label hangs 1.35 units below its orb.
+// Depth (z) of the built-in specialists' world places; the camera looks from the start distance
+// on the z axis, and each label hangs 1.35 units below its orb.
 const ORB_DEPTH: Record<string, number> = {
   Finance: -3,
   'Ops · Tandeo': -4,
@@ -26,7 +27,7 @@ async function clickOrb(page: Page, name: string) {
   const label = page.locator('.wlabel', { hasText: new RegExp(`^${name}$`) });
   // The orbs drift slowly with the camera; the click follows the measure at once.
   const box = (await label.boundingBox())!;
-  const pixelsPerUnit = page.viewportSize()!.height / 2 / ((11 - ORB_DEPTH[name]) * Math.tan((19 * Math.PI) / 180));
+  const pixelsPerUnit = page.viewportSize()!.height / 2 / ((START_DISTANCE - ORB_DEPTH[name]) * Math.tan((FIELD_OF_VIEW_DEGREES / 2) * (Math.PI / 180)));
   const orb = { x: box.x + box.width / 2, y: box.y + box.height / 2 - 1.35 * pixelsPerUnit };
   const open = await page.evaluate(({ x, y }) => document.elementFromPoint(x, y) instanceof HTMLCanvasElement, orb);
   if (open) await page.mouse.click(orb.x, orb.y);

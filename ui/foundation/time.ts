@@ -10,6 +10,18 @@ function readDate(text: string): Date {
 
 const twoDigits = (value: number) => String(value).padStart(2, '0');
 
+/** Hours and minutes of a local date-time "YYYY-MM-DDTHH:MM…", as the services write them. */
+export const clockOf = (dateTime: string) => dateTime.slice(11, 16);
+
+/**
+ * Today's date in local time. The Bridge writes run and schedule times as local date-times, so a
+ * run is today's when its date is the local one; the UTC date would drop the evening's runs west of
+ * Greenwich and the night's runs east of it.
+ */
+export function localDate(now: Date): string {
+  return `${now.getFullYear()}-${twoDigits(now.getMonth() + 1)}-${twoDigits(now.getDate())}`;
+}
+
 /** Texts that are not a readable date come back unchanged. */
 export function formatTime(text: string): string {
   const date = readDate(text);

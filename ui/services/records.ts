@@ -7,6 +7,7 @@
 // `readX` and its type as `type X = Read<typeof readX>`, and hand the reader to the operation in
 // bridge.ts (for a list `listOf(maybe(readX))`, or `listOf(keyed('id', readX))` when its entries are
 // addressed by a key), which then yields typed records only.
+import { firstChars } from '../foundation/text';
 import {
   asRecord,
   count,
@@ -90,6 +91,9 @@ export function briefingPlainText(text: string): string {
   return text.replace(/[#*`]/g, '');
 }
 
+/** The briefing's first `count` characters as views show it, always followed by "…". */
+export const briefingOpening = (text: string, count: number) => `${firstChars(briefingPlainText(text), count)}…`;
+
 export const readConnectedSource = record({
   id: text,
   name: text,
@@ -117,6 +121,20 @@ export const readBridgeState = record({
   sources: listOf(keyed('id', readConnectedSource)),
 });
 export type BridgeState = Read<typeof readBridgeState>;
+
+/** Unread mail over every account. */
+export const unreadMail = (state: BridgeState | null) =>
+  (state?.mail ?? []).reduce((sum, account) => sum + account.unread, 0);
+
+/** The part of a mail account's address before the at sign. */
+export const accountName = (account: string) => account.split('@')[0];
+
+/** A mail sender without the address in angle brackets: "Mara Visser <mara@…>" reads "Mara Visser". */
+export function senderWithoutAddress(from: string): string {
+  const open = from.indexOf('<');
+  const close = from.lastIndexOf('>');
+  return (open >= 0 && close > open ? from.slice(0, open) + from.slice(close + 1) : from).trim();
+}
 
 /** Today's revenue in euros, each missing figure counting as nothing. */
 export function revenueToday(state: BridgeState): number {

@@ -5,6 +5,8 @@ import { mat4, vec3 } from 'gl-matrix';
 export const FIELD_OF_VIEW_DEGREES = 38;
 export const NEAR = 0.1;
 export const FAR = 100;
+/** How far from the centre every newly built world's camera starts. */
+export const START_DISTANCE = 11;
 /** Share of the remaining way the camera moves each frame. */
 export const CAMERA_EASE = 0.04;
 

@@ -2,7 +2,7 @@
 // spheres, lines and labels, the pointer handling and the frame loop. Building throws before it
 // leaves anything behind when there is no room or no GPU; disposing releases everything it created.
 import type { KestoState } from '../conversation/types';
-import { createCamera, raySphere } from './camera';
+import { createCamera, raySphere, START_DISTANCE } from './camera';
 import type { Specialist } from './catalog';
 import { hsl, parseColour, toLinear, type Rgb } from './colour';
 import { createGpu } from './gpu';
@@ -48,7 +48,6 @@ export const NOT_LAID_OUT = 'mount not laid out yet';
 const FIRST_FRAME_MARK = 'world-first-frame';
 
 const CLEAR_COLOUR: Rgb = [0x05 / 255, 0x06 / 255, 0x07 / 255];
-const START_DISTANCE = 11;
 const EASE = 0.04;
 const LABEL_DROP = 1.35;
 const PICK_SCALE = 1.3;

@@ -1,19 +1,17 @@
 import type { ComponentChildren } from 'preact';
 import type { ApprovalChoice, PendingApproval } from '../../services/core';
-import type { BridgeState, MailAccount } from '../../services/records';
+import { clockOf } from '../../foundation/time';
+import { accountName, unreadMail, type BridgeState, type MailAccount } from '../../services/records';
 import type { ChatHandOver } from '../chatHandOver';
 import { PanelSheet } from '../sheet/PanelSheet';
 import {
-  accountName,
   briefingExcerpt,
-  briefingTime,
   draftReplyRequest,
   listedSender,
   mailAccounts,
   summaryRequest,
   TELEGRAM,
   triageRequest,
-  unreadTotal,
   WHATSAPP,
 } from './inbox';
 import './inbox.css';
@@ -37,7 +35,7 @@ export interface InboxPanelProps {
 export function InboxPanel(props: InboxPanelProps) {
   const { bridgeState, awaiting } = props;
   const accounts = mailAccounts(bridgeState);
-  const unread = unreadTotal(bridgeState);
+  const unread = unreadMail(bridgeState);
   const bar = (
     <>
       <Figure value={unread} caption="UNREAD" lit />
@@ -146,7 +144,7 @@ function Messages({ channel, accounts, bridgeState, assistantName, chat, openSou
         <MessagesHead name="Telegram" quiet="@-bot · briefing & approvals on your phone" />
         {briefing && (
           <div class="inbox-row">
-            <span class="inbox-time">{briefingTime(briefing.modified)}</span>
+            <span class="inbox-time">{clockOf(briefing.modified)}</span>
             <span>
               <b>Briefing delivered</b>
               {` — ${briefingExcerpt(briefing.text)}`}

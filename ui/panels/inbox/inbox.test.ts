@@ -1,14 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { readBridgeState, readMailItem } from '../../services/records';
+import { readBridgeState, readMailItem, senderWithoutAddress, unreadMail } from '../../services/records';
 import {
   briefingExcerpt,
   draftReplyRequest,
   listedSender,
   openingChannel,
-  senderText,
   summaryRequest,
   triageRequest,
-  unreadTotal,
 } from './inbox';
 
 describe('inbox texts', () => {
@@ -20,7 +18,7 @@ describe('inbox texts', () => {
     ['a long name', { from: `${'n'.repeat(40)} <x@y>` }, 'n'.repeat(40), 'n'.repeat(34)],
   ])('sender of %s', (_, raw, sender, listed) => {
     const item = readMailItem(raw);
-    expect(senderText(item)).toBe(sender);
+    expect(senderWithoutAddress(item.from)).toBe(sender);
     expect(listedSender(item)).toBe(listed);
   });
 
@@ -50,6 +48,6 @@ describe('inbox texts', () => {
   ])('opens on %s', (_, raw, channel, unread) => {
     const state = raw && readBridgeState(raw);
     expect(openingChannel(state)).toBe(channel);
-    expect(unreadTotal(state)).toBe(unread);
+    expect(unreadMail(state)).toBe(unread);
   });
 });

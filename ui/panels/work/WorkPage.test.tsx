@@ -4,7 +4,7 @@ import { readAutomation, readRunRecord, type Automation, type Goal, type RunReco
 import { createStatusLine } from '../statusLine';
 import { testConversation, testSettings } from '../testConversation';
 import type { WorkService } from './actions';
-import { localDate } from './day';
+import { localDate } from '../../foundation/time';
 import type { WorkLoads } from './lists';
 import { WorkPage } from './WorkPage';
 

@@ -18,10 +18,10 @@ interface WorkPanelProps {
   chat: ChatHandOver;
 }
 
-const timeZone = () => Intl.DateTimeFormat().resolvedOptions().timeZone;
-
 /** The work tab over the main screen's conversation, the Bridge and the dialogs. */
 export function WorkPanel({ conversation, statusLine, lifetime, onClose, chat }: WorkPanelProps) {
+  // Read once while the tab is open, not on every streamed word the main screen re-renders for.
+  const timeZone = useMemo(() => Intl.DateTimeFormat().resolvedOptions().timeZone, []);
   const service = useMemo<WorkService & WorkLoads>(() => {
     const settings = () => conversation.snapshot().settings;
     return {
@@ -40,7 +40,7 @@ export function WorkPanel({ conversation, statusLine, lifetime, onClose, chat }:
       prompt={promptDialog}
       statusLine={statusLine}
       formatTime={formatTime}
-      timeZone={timeZone()}
+      timeZone={timeZone}
       onClose={onClose}
       onNewAutomation={() => chat.prepare('Create an automation that ')}
     />

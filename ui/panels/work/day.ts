@@ -1,4 +1,5 @@
 // The day at a glance, derived from the loaded runs and the main screen's automations.
+import { localDate } from '../../foundation/time';
 import type { Automation, RunRecord } from '../../services/records';
 
 export interface WorkDay {
@@ -14,17 +15,6 @@ export interface WorkDay {
 }
 
 const UPCOMING_SHOWN = 2;
-
-const twoDigits = (value: number) => String(value).padStart(2, '0');
-
-/**
- * Today's date in local time. The Bridge writes run and schedule times as local date-times, so a
- * run is today's when its date is the local one; the UTC date would drop the evening's runs west of
- * Greenwich and the night's runs east of it.
- */
-export function localDate(now: Date): string {
-  return `${now.getFullYear()}-${twoDigits(now.getMonth() + 1)}-${twoDigits(now.getDate())}`;
-}
 
 const byText = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
 

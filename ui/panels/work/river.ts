@@ -1,8 +1,8 @@
 // The river: today's latest runs, the "now" marker and the next scheduled automations, in order
 // from top to bottom, with what each item's label, dot and card say.
 import { automationRole } from '../../conversation/automations';
-import { firstChars } from '../../foundation/text';
-import { briefingPlainText, type Automation, type Briefing, type RunRecord } from '../../services/records';
+import { clockOf } from '../../foundation/time';
+import { briefingOpening, type Automation, type Briefing, type RunRecord } from '../../services/records';
 
 export type RiverItemKind = 'run' | 'now' | 'next';
 
@@ -49,14 +49,11 @@ export function formatDuration(seconds: number): string {
   return seconds >= 60 ? `${Math.floor(seconds / 60)}m ${seconds % 60}s` : `${seconds}s`;
 }
 
-/** Hours and minutes of a local date-time "YYYY-MM-DDTHH:MM…". */
-const clockOf = (dateTime: string) => dateTime.slice(11, 16);
-
 export function runText(run: RunRecord, briefing: Briefing | undefined, today: string): string {
   const name = run.name.toLowerCase();
   if (run.status === 'failed') return run.error || 'failed';
   if (name.includes('briefing') && briefing && run.start.startsWith(today)) {
-    return `${firstChars(briefingPlainText(briefing.text), BRIEFING_SHOWN)}…`;
+    return briefingOpening(briefing.text, BRIEFING_SHOWN);
   }
   if (name.includes('monitor')) return 'Ran — no alert needed.';
   // A run still going (or in any other state) has not succeeded yet: it says its state instead.

@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { formatTime } from '../../foundation/time';
 import { readAutomation, readBriefing, readGoal, readRunRecord, type RunRecord } from '../../services/records';
-import { localDate, successRate, upcomingAutomations, workDay } from './day';
+import { localDate } from '../../foundation/time';
+import { successRate, upcomingAutomations, workDay } from './day';
 import { gauges } from './gauges';
 import { goalState, goalsTitle, goalText } from './goals';
 import { itemTop, riseDelay, riverItems, runText, type RiverInput } from './river';

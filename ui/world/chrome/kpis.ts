@@ -1,6 +1,6 @@
 // The four figures of the KPI strip.
 import { formatChange, formatMoney } from '../../services/format';
-import { revenueToday, type BridgeState } from '../../services/records';
+import { revenueToday, unreadMail, type BridgeState } from '../../services/records';
 
 export interface KpiCell {
   label: string;
@@ -13,10 +13,6 @@ export interface KpiCell {
 }
 
 /** Unread mail over all accounts. */
-export function unreadMail(state: BridgeState | null): number {
-  return state ? state.mail.reduce((sum, account) => sum + account.unread, 0) : 0;
-}
-
 export function kpiCells(state: BridgeState | null, awaiting: number): KpiCell[] {
   const unread = unreadMail(state);
   const change = formatChange(state?.tandeo.week.change_pct.stars);

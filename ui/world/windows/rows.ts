@@ -1,10 +1,18 @@
 // The lists inside specialist windows as plain rows: a marker, a bold lead and the rest of the
 // line. Texts from the Bridge are cut here, so a long subject or detail never breaks a window.
 import { firstChars } from '../../foundation/text';
+import { clockOf } from '../../foundation/time';
 import { formatMoney } from '../../services/format';
-import { briefingPlainText, type Automation, type BridgeState, type ConnectedSource, type MailAccount } from '../../services/records';
+import {
+  briefingOpening,
+  senderWithoutAddress,
+  type Automation,
+  type BridgeState,
+  type ConnectedSource,
+  type MailAccount,
+} from '../../services/records';
 import type { Specialist } from '../catalog';
-import { calendarEvents, clockOf } from './tiles';
+import { calendarEvents } from './tiles';
 
 export interface Row {
   /** A clock time or a symbol. */
@@ -18,10 +26,7 @@ const row = (marker: string, lead: string, text: string): Row => ({ marker, lead
 
 /** The name part of a mail sender: "Mara Visser <mara@…>" reads "Mara Visser". */
 export function senderName(from: string): string {
-  const open = from.indexOf('<');
-  const close = from.lastIndexOf('>');
-  const name = open >= 0 && close > open ? from.slice(0, open) + from.slice(close + 1) : from;
-  return firstChars(name.trim(), 24);
+  return firstChars(senderWithoutAddress(from), 24);
 }
 
 /** The briefing and the first alerts; empty when there is neither. */
@@ -29,7 +34,7 @@ export function activityRows(state: BridgeState): Row[] {
   const rows: Row[] = [];
   const { briefing } = state;
   if (briefing) {
-    rows.push(row(clockOf(briefing.modified), 'Briefing', ` — ${firstChars(briefingPlainText(briefing.text), 70)}…`));
+    rows.push(row(clockOf(briefing.modified), 'Briefing', ` — ${briefingOpening(briefing.text, 70)}`));
   }
   for (const alert of state.alerts.slice(0, 4)) {
     rows.push(row('●', alert.tone === 'bad' ? 'Attention' : 'Info', ` — ${alert.text}`));

@@ -1,8 +1,15 @@
 // The figure tiles at the top of each specialist's windows, from the dashboard state and the
 // conversation. Missing figures fall back to "—" or 0 as each tile states.
 import { formatChange, formatMoney } from '../../services/format';
-import { readBridgeState, revenueToday, type Automation, type BridgeState } from '../../services/records';
-import { unreadMail } from '../chrome/kpis';
+import { clockOf } from '../../foundation/time';
+import {
+  accountName,
+  readBridgeState,
+  revenueToday,
+  unreadMail,
+  type Automation,
+  type BridgeState,
+} from '../../services/records';
 
 export interface Tile {
   readonly label: string;
@@ -42,7 +49,6 @@ export function briefingAutomation(automations: readonly Automation[]): Automati
 }
 
 /** "HH:MM" of a local date-time text ("YYYY-MM-DDTHH:MM…"); empty when there is none. */
-export const clockOf = (stamp: string) => stamp.slice(11, 16);
 
 /** Calendar entries that are events: no error, a summary. */
 export const calendarEvents = (state: BridgeState) =>
@@ -81,7 +87,7 @@ export function figureTiles(id: string, inputs: TileInputs): Tile[] {
       return [
         tile('Unread', unreadMail(state), accounts.length === 1 ? '1 account' : `${accounts.length} accounts`),
         tile('Calendar', calendarEvents(state).length, 'appointments'),
-        ...accounts.slice(0, 2).map((account) => tile(account.account.split('@')[0], account.unread, 'unread')),
+        ...accounts.slice(0, 2).map((account) => tile(accountName(account.account), account.unread, 'unread')),
       ];
     }
     case 'chief-of-staff':
