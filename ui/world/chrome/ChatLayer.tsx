@@ -1,3 +1,4 @@
+import type { ComponentChildren, Ref } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
 import type { ApprovalChoice, ChatMessage, PendingApproval } from '../../conversation/types';
 import { ApprovalButtons } from './Overlays';
@@ -31,20 +32,84 @@ export function Bubble({ role, content, assistantName }: ChatMessage & { assista
   );
 }
 
+interface ChatMessagesProps {
+  class: string;
+  history: readonly ChatMessage[];
+  liveReply: string;
+  assistantName: string;
+  /** How many of the latest turns show. */
+  shown: number;
+  /** Shown while there is neither a turn nor a live reply. */
+  empty: ComponentChildren;
+  /** After the messages. */
+  children?: ComponentChildren;
+  /** Besides new turns and the live reply, what else scrolls the list to its end when it changes. */
+  scrollOn?: unknown;
+}
+
+/** The latest turns and the live reply, kept scrolled to the newest. */
+export function ChatMessages(props: ChatMessagesProps) {
+  const { history, liveReply, assistantName, shown: count, empty, children, scrollOn } = props;
+  const list = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    list.current?.scrollTo({ top: list.current.scrollHeight });
+  }, [history, liveReply, scrollOn]);
+  const shown = history.slice(-count);
+  return (
+    <div class={props.class} ref={list}>
+      {history.length === 0 && !liveReply && <div class="bubble muted">{empty}</div>}
+      {shown.map((entry, index) => (
+        <Bubble key={history.length - shown.length + index} {...entry} assistantName={assistantName} />
+      ))}
+      {liveReply && <Bubble role="assistant" content={liveReply} assistantName={assistantName} />}
+      {children}
+    </div>
+  );
+}
+
+interface ChatInputRowProps {
+  value: string;
+  connected: boolean;
+  placeholder: string;
+  inputRef?: Ref<HTMLInputElement>;
+  onInput(text: string): void;
+  onSend(): void;
+}
+
+/** The input and its send button, both off while there is no connection. */
+export function ChatInputRow({ value, connected, placeholder, inputRef, onInput, onSend }: ChatInputRowProps) {
+  return (
+    <form
+      class="chat-row"
+      onSubmit={(event) => {
+        event.preventDefault();
+        onSend();
+      }}
+    >
+      <input
+        ref={inputRef}
+        class="chat-input"
+        type="text"
+        value={value}
+        disabled={!connected}
+        placeholder={placeholder}
+        onInput={(event) => onInput(event.currentTarget.value)}
+      />
+      <button class="chat-send" type="submit" disabled={!connected || !value.trim()} aria-label="Send">
+        ↑
+      </button>
+    </form>
+  );
+}
+
 export function ChatLayer(props: ChatLayerProps) {
   const { history, liveReply, assistantName, connected, chatInput, focusRequest, onInput, onSend, onClose } = props;
   const { approval, answeringApproval, onAnswer } = props;
   const input = useRef<HTMLInputElement>(null);
-  const list = useRef<HTMLDivElement>(null);
   const pressedOnBackdrop = useRef(false);
   useEffect(() => {
     if (focusRequest > 0) input.current?.focus();
   }, [focusRequest]);
-  useEffect(() => {
-    list.current?.scrollTo({ top: list.current.scrollHeight });
-  }, [history, liveReply, approval]);
-  const shown = history.slice(-SHOWN_ENTRIES);
-  const empty = history.length === 0 && !liveReply;
   // Only a press that starts and ends on the backdrop closes: a text selection dragged out of
   // the box, or a press on the backdrop released over the box, leaves the layer open.
   return (
@@ -59,44 +124,30 @@ export function ChatLayer(props: ChatLayerProps) {
       }}
     >
       <div class="chat-box glass" role="dialog" aria-label="Chat">
-        <div class="chat-list" ref={list}>
-          {empty && (
-            <div class="bubble muted">
-              Say "Hey {assistantName}", hold the microphone, or type below. Try: "How are we doing?" or "Create an
-              automation that …".
-            </div>
-          )}
-          {shown.map((entry, index) => (
-            <Bubble key={history.length - shown.length + index} {...entry} assistantName={assistantName} />
-          ))}
-          {liveReply && <Bubble role="assistant" content={liveReply} assistantName={assistantName} />}
+        <ChatMessages
+          class="chat-list"
+          history={history}
+          liveReply={liveReply}
+          assistantName={assistantName}
+          shown={SHOWN_ENTRIES}
+          empty={`Say "Hey ${assistantName}", hold the microphone, or type below. Try: "How are we doing?" or "Create an automation that …".`}
+          scrollOn={approval}
+        >
           {approval && (
             <div class="approval-card" role="group" aria-label="Approval">
               <div class="approval-text">{approval.description}</div>
               <ApprovalButtons approval={approval} answering={answeringApproval} onAnswer={onAnswer} denyLabel="No" />
             </div>
           )}
-        </div>
-        <form
-          class="chat-row"
-          onSubmit={(event) => {
-            event.preventDefault();
-            onSend();
-          }}
-        >
-          <input
-            ref={input}
-            class="chat-input"
-            type="text"
-            value={chatInput}
-            disabled={!connected}
-            placeholder={connected ? `You are talking to ${assistantName}…` : 'Connect to the Core first (settings)'}
-            onInput={(event) => onInput(event.currentTarget.value)}
-          />
-          <button class="chat-send" type="submit" disabled={!connected || !chatInput.trim()} aria-label="Send">
-            ↑
-          </button>
-        </form>
+        </ChatMessages>
+        <ChatInputRow
+          value={chatInput}
+          connected={connected}
+          placeholder={connected ? `You are talking to ${assistantName}…` : 'Connect to the Core first (settings)'}
+          inputRef={input}
+          onInput={onInput}
+          onSend={onSend}
+        />
       </div>
     </div>
   );
