@@ -1,9 +1,11 @@
 // A new user's first start against the stand-in: the connection sheet, connecting with the demo
-// key, onboarding written to the profile, and the settings page's tabs.
+// key, onboarding written to the profile, and the settings page's tabs; and a start whose keyring
+// keeps the key back.
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import { startStandin, type Standin } from '../standin/server';
 import { launchBrowser, serveBuiltInterface, type LaunchedBrowser, type Served } from './harness';
-import { installHost, PATIENCE_MS, screenshotsIn } from './page-helpers';
+import { KEYRING_DEADLINE_MS, KEYRING_SILENT } from '../ui/foundation/keyring';
+import { installHost, PATIENCE_MS, screenshotsIn, type TestHost } from './page-helpers';
 
 const shoot = screenshotsIn('first-run');
 // Generous: two page loads and eight screenshots of a software-WebGL page on a shared machine.
@@ -84,5 +86,31 @@ it('connects from the first screen, walks onboarding and shows every settings ta
   await page.reload();
   await page.getByText('● CORE').waitFor();
   expect(await page.getByRole('dialog').count()).toBe(0);
+  await page.close();
+}, WALK_TIMEOUT_MS);
+
+it('opens the main screen without the key when the keyring keeps silent, and takes the key when it comes', async () => {
+  standin.control.data.appConfig = { onboarded: true };
+  const page = await browser.context.newPage();
+  await page.addInitScript(installHost, 'silent');
+  await page.addInitScript((bridgeUrl) => localStorage.setItem('kesto.settings.v1', JSON.stringify({ bridgeUrl })), standin.url);
+  await page.goto(served.url);
+
+  await page.locator('.main-screen').waitFor({ state: 'attached' });
+  const waited = await page.evaluate(() => performance.now() - (window as unknown as { testHost: TestHost }).testHost.keyAskedAt!);
+  expect(waited).toBeGreaterThanOrEqual(KEYRING_DEADLINE_MS);
+  expect(waited).toBeLessThan(KEYRING_DEADLINE_MS + 2000);
+  expect(await page.getByRole('dialog').count()).toBe(0);
+
+  await page.getByRole('button', { name: 'Settings' }).click();
+  const line = page.locator('.settings-key-waiting');
+  expect(await line.textContent()).toBe(`Key not yet available: ${KEYRING_SILENT}Try the keyring again`);
+  await shoot(page, '9-settings-key-not-yet-available');
+
+  await page.evaluate((key) => (window as unknown as { testHost: TestHost }).testHost.handOverKey(key), standin.key);
+  await page.getByText('● CORE').waitFor();
+  await line.waitFor({ state: 'detached' });
+  expect(await page.getByLabel('API key').inputValue()).toBe(standin.key);
+  expect(await page.evaluate(() => localStorage.getItem('kesto.settings.v1'))).not.toContain(standin.key);
   await page.close();
 }, WALK_TIMEOUT_MS);

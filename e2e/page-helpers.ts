@@ -12,19 +12,30 @@ export interface TestHost {
   /** Talk keys that another program holds. */
   taken: string[];
   emit(event: string): void;
+  /** With a keyring that holds the key back: when it read the key, and the answer it gives then. */
+  keyAskedAt?: number;
+  handOverKey(key: string): void;
 }
 
 /**
  * Runs in the page before its scripts: a host whose installation is already in place and which
- * grabs any talk key not `taken`; `window.testHost` reaches it.
+ * grabs any talk key not `taken`; `window.testHost` reaches it. Its platform has no keyring, or
+ * one that keeps silent until the test hands the key over.
  */
-export function installHost() {
+export function installHost(keyring: 'none' | 'silent' = 'none') {
   const listeners = new Map<string, Set<(event: { event: string; payload: unknown }) => void>>();
+  let handOver = (_key: string) => {};
   const testHost: TestHost = {
     calls: [],
     taken: [],
     emit: (event) => listeners.get(event)?.forEach((handler) => handler({ event, payload: null })),
+    handOverKey: (key) => handOver(key),
   };
+  const readKey = () =>
+    new Promise((resolve) => {
+      testHost.keyAskedAt = performance.now();
+      handOver = resolve;
+    });
   const setTalkKey = ({ combination }: { combination: string | null }) =>
     combination !== null && testHost.taken.includes(combination)
       ? Promise.reject(`${combination} is taken by another program`)
@@ -36,6 +47,8 @@ export function installHost() {
         testHost.calls.push([name, args]);
         if (name === 'setup_state') return Promise.resolve('installed');
         if (name === 'set_talk_key') return setTalkKey(args);
+        if (name === 'secret_get' && keyring === 'silent') return readKey();
+        if (name.startsWith('secret_')) return Promise.reject('No system keyring on this platform');
         return Promise.reject(`unknown ${name}`);
       },
       listen(event: string, handler: (event: { event: string; payload: unknown }) => void) {

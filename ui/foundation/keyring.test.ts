@@ -1,16 +1,30 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createFakeHost } from './fakeHost';
-import { createSettingsStorage, hostKeyring, type Keyring } from './keyring';
+import {
+  createSettingsStorage,
+  hostKeyring,
+  KEYRING_DEADLINE_MS,
+  KEYRING_SILENT,
+  KeyringMissing,
+  NO_KEYRING,
+  type Keyring,
+} from './keyring';
 import { DEFAULT_SETTINGS, SETTINGS_KEY, type Settings } from './settings';
 
 type Failing = 'read' | 'write' | 'remove';
 
-/** A keyring holding at most one key, some of whose operations fail, that records what it was asked. */
-function fakeKeyring(held: string | null, failing: Failing[] = []) {
+/**
+ * A keyring holding at most one key that records what it was asked. Operations named in
+ * `failing` fail; with `missing` every operation fails as where there is no keyring at all, and
+ * with `silent` none ever answers.
+ */
+function fakeKeyring(held: string | null, failing: Failing[] = [], how: 'missing' | 'silent' | 'failing' = 'failing') {
   const asked: string[] = [];
   const attempt = async (what: Failing, label: string) => {
     asked.push(label);
+    if (how === 'silent') await new Promise(() => {});
     await Promise.resolve();
+    if (how === 'missing') throw new KeyringMissing(NO_KEYRING);
     if (failing.includes(what)) throw new Error(`keyring ${what} refused`);
   };
   const keyring: Keyring = {
@@ -96,19 +110,30 @@ describe('loading the settings with the key', () => {
       inKeyring: null,
     },
     {
-      name: 'an emptied key in storage empties the keyring',
+      name: "an empty key in storage leaves the keyring's key",
       stored: { apiKey: '' },
       keyring: ['sk-old', []] as const,
-      key: '',
-      asked: ['remove'],
+      key: 'sk-old',
+      asked: ['read'],
       place: 'keyring',
+      storedKey: '',
+      inKeyring: 'sk-old',
+    },
+    {
+      name: 'a keyring that fails to read: the key is not yet available and stays there',
+      stored: { userName: 'Ada' },
+      keyring: ['sk-kept', ['read']] as const,
+      key: '',
+      asked: ['read'],
+      place: 'waiting',
       storedKey: undefined,
-      inKeyring: null,
+      inKeyring: 'sk-kept',
     },
     {
       name: 'no keyring: the key stays in storage',
       stored: { apiKey: 'sk-old' },
-      keyring: [null, ['read', 'write', 'remove']] as const,
+      keyring: [null, []] as const,
+      how: 'missing' as const,
       key: 'sk-old',
       asked: ['write sk-old'],
       place: 'storage',
@@ -118,22 +143,23 @@ describe('loading the settings with the key', () => {
     {
       name: 'no keyring and no key stored',
       stored: { userName: 'Ada' },
-      keyring: [null, ['read', 'write', 'remove']] as const,
+      keyring: [null, []] as const,
+      how: 'missing' as const,
       key: '',
       asked: ['read'],
       place: 'storage',
       storedKey: undefined,
       inKeyring: null,
     },
-  ])('$name', async ({ stored, keyring: [held, failing], key, asked, place, storedKey, inKeyring }) => {
+  ])('$name', async ({ stored, keyring: [held, failing], how, key, asked, place, storedKey, inKeyring }) => {
     const store = fakeStore(stored);
-    const keyring = fakeKeyring(held, [...failing]);
+    const keyring = fakeKeyring(held, [...failing], how);
     const storage = createSettingsStorage(keyring.keyring, store);
 
     const loaded = await storage.load();
     expect(loaded).toEqual({ ...DEFAULT_SETTINGS, ...stored, apiKey: key });
     expect(keyring.asked).toEqual(asked);
-    expect(storage.keyPlace()).toBe(place);
+    expect(storage.keyState().place).toBe(place);
     expect(store.record().apiKey).toBe(storedKey);
     expect(keyring.held()).toBe(inKeyring);
     // Every other member stays in storage as it was.
@@ -156,9 +182,9 @@ describe('loading the settings with the key', () => {
 describe('saving the settings with the key', () => {
   const record = (apiKey: string): Settings => ({ ...DEFAULT_SETTINGS, apiKey, userName: 'Ada' });
 
-  async function loadedStorage(held: string | null, failing: Failing[] = []) {
+  async function loadedStorage(held: string | null, failing: Failing[] = [], how?: 'missing') {
     const store = fakeStore({ userName: 'Ada' });
-    const keyring = fakeKeyring(held, failing);
+    const keyring = fakeKeyring(held, failing, how);
     const storage = createSettingsStorage(keyring.keyring, store);
     await storage.load();
     keyring.asked.length = 0;
@@ -176,14 +202,14 @@ describe('saving the settings with the key', () => {
     expect(keyring.asked).toEqual(['write sk-1', 'write sk-2', 'remove', 'write sk-3']);
     expect(keyring.held()).toBe('sk-3');
     expect(store.text()).not.toContain('sk-');
-    expect(storage.keyPlace()).toBe('keyring');
+    expect(storage.keyState().place).toBe('keyring');
   });
 
   it('keeps the key of the last save in storage once the keyring refuses it', async () => {
     const { store, keyring, storage } = await loadedStorage('sk-0');
     keyring.failing.push('write');
     const places: string[] = [];
-    storage.subscribe(() => places.push(storage.keyPlace()));
+    storage.subscribe(() => places.push(storage.keyState().place));
     storage.save(record('sk-1'));
     storage.save(record('sk-2'));
     await flush();
@@ -195,11 +221,99 @@ describe('saving the settings with the key', () => {
   });
 
   it('stores the whole record, key included, where there is no keyring', async () => {
-    const { store, keyring, storage } = await loadedStorage(null, ['read']);
+    const { store, keyring, storage } = await loadedStorage(null, [], 'missing');
     storage.save(record('sk-1'));
     expect(store.record()).toEqual(record('sk-1'));
     await flush();
     expect(keyring.asked).toEqual([]);
+  });
+});
+
+describe('a keyring that fails or keeps silent at start', () => {
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  /** A read the test answers when it likes; until then the keyring keeps silent. */
+  function lateKeyring(held: string) {
+    const keyring = fakeKeyring(held);
+    let answer: (key: string | null) => void = () => {};
+    const reads: string[] = [];
+    keyring.keyring.read = () => {
+      reads.push('read');
+      return new Promise((resolve) => (answer = resolve));
+    };
+    return { ...keyring, reads, answer: (key: string | null) => answer(key) };
+  }
+
+  async function loadWithin(storage: ReturnType<typeof createSettingsStorage>) {
+    vi.useFakeTimers();
+    const loading = storage.load();
+    await vi.advanceTimersByTimeAsync(KEYRING_DEADLINE_MS);
+    vi.useRealTimers();
+    return loading;
+  }
+
+  it.each([
+    { name: 'fails once', first: fakeKeyring('sk-kept', ['read']), reason: 'keyring read refused' },
+    { name: 'never answers', first: fakeKeyring('sk-kept', [], 'silent'), reason: KEYRING_SILENT },
+  ])('that $name keeps the key through a save and a restart', async ({ first, reason }) => {
+    const store = fakeStore({ userName: 'Ada', wakeWord: false });
+    const storage = createSettingsStorage(first.keyring, store);
+    const loaded = await loadWithin(storage);
+    expect(loaded.apiKey).toBe('');
+    expect(storage.keyState()).toEqual({ place: 'waiting', reason });
+
+    // A switch saved in this session carries the empty key field the screen started with.
+    storage.save({ ...loaded, wakeWord: true });
+    await flush();
+    expect(first.asked).toEqual(['read']);
+    expect(store.record()).toEqual({ ...DEFAULT_SETTINGS, userName: 'Ada', wakeWord: true, apiKey: undefined });
+
+    const working = fakeKeyring(first.held());
+    const relaunched = await createSettingsStorage(working.keyring, store).load();
+    expect(relaunched).toEqual({ ...DEFAULT_SETTINGS, userName: 'Ada', wakeWord: true, apiKey: 'sk-kept' });
+    expect(working.asked).toEqual(['read']);
+  });
+
+  it('takes a late answer, unless the user saved a key of their own first', async () => {
+    const late = lateKeyring('sk-kept');
+    const storage = createSettingsStorage(late.keyring, fakeStore({ userName: 'Ada' }));
+    const arrived: string[] = [];
+    storage.onLateKey((key) => arrived.push(key));
+    expect((await loadWithin(storage)).apiKey).toBe('');
+
+    late.answer('sk-kept');
+    await flush();
+    expect(arrived).toEqual(['sk-kept']);
+    expect(storage.keyState()).toEqual({ place: 'keyring' });
+
+    const overtaken = lateKeyring('sk-old');
+    const second = createSettingsStorage(overtaken.keyring, fakeStore());
+    second.onLateKey((key) => arrived.push(key));
+    const loaded = await loadWithin(second);
+    second.save({ ...loaded, apiKey: 'sk-typed' });
+    await flush();
+    overtaken.answer('sk-old');
+    await flush();
+    expect(arrived).toEqual(['sk-kept']);
+    expect(overtaken.held()).toBe('sk-typed');
+    expect(second.keyState()).toEqual({ place: 'keyring' });
+  });
+
+  it('asks again when told to, and hands over the key it gets', async () => {
+    const keyring = fakeKeyring('sk-kept', ['read']);
+    const storage = createSettingsStorage(keyring.keyring, fakeStore());
+    const arrived: string[] = [];
+    storage.onLateKey((key) => arrived.push(key));
+    await storage.load();
+    expect(storage.keyState().place).toBe('waiting');
+
+    keyring.failing.length = 0;
+    await storage.retry();
+    expect(arrived).toEqual(['sk-kept']);
+    expect(storage.keyState()).toEqual({ place: 'keyring' });
+    expect(keyring.asked).toEqual(['read', 'read']);
   });
 });
 
@@ -209,8 +323,21 @@ describe('the host keyring', () => {
   });
 
   it('fails without a host, so the key stays in storage', async () => {
-    await expect(hostKeyring.read()).rejects.toThrow();
-    await expect(hostKeyring.write('sk-1')).rejects.toThrow();
+    await expect(hostKeyring.read()).rejects.toBeInstanceOf(KeyringMissing);
+    await expect(hostKeyring.write('sk-1')).rejects.toBeInstanceOf(KeyringMissing);
+  });
+
+  it.each([
+    [NO_KEYRING, true],
+    ['The system keyring is locked', false],
+    ['Unlocking the system keyring was declined', false],
+    ['System keyring unavailable: the service left the bus', false],
+  ])('tells a platform without a keyring from one that failed: %s', async (text, missing) => {
+    window.kestoHost = createFakeHost({ secret_get: () => Promise.reject(text) });
+    const failure = await hostKeyring.read().catch((error: unknown) => error);
+    expect(failure).toBeInstanceOf(Error);
+    expect((failure as Error).message).toBe(text);
+    expect(failure instanceof KeyringMissing).toBe(missing);
   });
 
   it('passes only the key, and takes only a text or nothing as the key', async () => {

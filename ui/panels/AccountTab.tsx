@@ -1,5 +1,5 @@
 import type { ConnectionStatus } from '../conversation/types';
-import { KEY_IN_STORAGE, type KeyPlace } from '../foundation/keyring';
+import { KEY_IN_STORAGE, KEY_NOT_YET_AVAILABLE, RETRY_KEYRING, type KeyState } from '../foundation/keyring';
 import type { Settings } from '../foundation/settings';
 import type { SettingsEditor } from './settingsEditor';
 
@@ -7,7 +7,8 @@ interface AccountTabProps {
   settings: Settings;
   connection: ConnectionStatus;
   editor: SettingsEditor;
-  keyPlace: KeyPlace;
+  keyState: KeyState;
+  retryKeyring(): void;
 }
 
 type TextField = 'userName' | 'assistantName' | 'baseUrl' | 'bridgeUrl' | 'apiKey';
@@ -20,7 +21,7 @@ const fields: { label: string; field: TextField; placeholder?: string; masked?: 
   { label: 'API key', field: 'apiKey', masked: true },
 ];
 
-export function AccountTab({ settings, connection, editor, keyPlace }: AccountTabProps) {
+export function AccountTab({ settings, connection, editor, keyState, retryKeyring }: AccountTabProps) {
   return (
     <>
       <h2 class="settings-heading">ACCOUNT</h2>
@@ -45,7 +46,17 @@ export function AccountTab({ settings, connection, editor, keyPlace }: AccountTa
           </button>
           <span class="settings-connection">{connection.detail}</span>
         </div>
-        {keyPlace === 'storage' && <p class="settings-key-place">{KEY_IN_STORAGE}</p>}
+        {keyState.place === 'storage' && <p class="settings-key-place">{KEY_IN_STORAGE}</p>}
+        {keyState.place === 'waiting' && (
+          <p class="settings-key-place settings-key-waiting">
+            <span>
+              {KEY_NOT_YET_AVAILABLE}: {keyState.reason}
+            </span>
+            <button type="button" class="settings-retry" onClick={retryKeyring}>
+              {RETRY_KEYRING}
+            </button>
+          </p>
+        )}
       </div>
     </>
   );

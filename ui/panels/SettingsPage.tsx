@@ -1,7 +1,7 @@
 import { useEffect } from 'preact/hooks';
 import { useSyncExternalStore } from 'preact/compat';
 import type { ConnectionStatus } from '../conversation/types';
-import type { KeyPlace } from '../foundation/keyring';
+import type { KeyState } from '../foundation/keyring';
 import type { Settings } from '../foundation/settings';
 import type { TalkKeyState } from '../voice/globalTalkKey';
 import { AccountTab } from './AccountTab';
@@ -23,7 +23,9 @@ export interface SettingsPageProps {
   connection: ConnectionStatus;
   editor: SettingsEditor;
   /** Where the API key is kept; the account tab says so when it is not the system keyring. */
-  keyPlace: KeyPlace;
+  keyState: KeyState;
+  /** Asks a keyring that has not handed over the key for it again. */
+  retryKeyring(): void;
   rules: RulesService;
   confirm: RuleRemovalDeps['confirm'];
   statusLine: RuleRemovalDeps['statusLine'];
@@ -69,7 +71,7 @@ export function SettingsPage(props: SettingsPageProps) {
         </button>
       </nav>
       <div class="settings-main">
-        {view.tab === 'account' && <AccountTab settings={settings} connection={props.connection} editor={editor} keyPlace={props.keyPlace} />}
+        {view.tab === 'account' && <AccountTab settings={settings} connection={props.connection} editor={editor} keyState={props.keyState} retryKeyring={props.retryKeyring} />}
         {view.tab === 'permissions' && (
           <PermissionsTab
             assistantName={settings.assistantName}

@@ -21,7 +21,7 @@ interface SettingsPanelProps {
 /** The settings page over the main screen's conversation, the Bridge and the platform's devices. */
 export function SettingsPanel({ conversation, panels, openChatKey, talkKey, onClose }: SettingsPanelProps) {
   const state = useSyncExternalStore(conversation.subscribe, conversation.snapshot);
-  const keyPlace = useSyncExternalStore(settingsStorage.subscribe, settingsStorage.keyPlace);
+  const keyState = useSyncExternalStore(settingsStorage.subscribe, settingsStorage.keyState);
   const talkKeyState = useSyncExternalStore(talkKey.subscribe, talkKey.snapshot);
   const editor = useMemo(() => settingsEditorFor(conversation), [conversation]);
   const rules = useMemo<RulesService>(
@@ -37,7 +37,8 @@ export function SettingsPanel({ conversation, panels, openChatKey, talkKey, onCl
       settings={state.settings}
       connection={state.connection}
       editor={editor}
-      keyPlace={keyPlace}
+      keyState={keyState}
+      retryKeyring={() => void settingsStorage.retry()}
       rules={rules}
       confirm={confirmDialog}
       statusLine={panels.statusLine}

@@ -6,7 +6,7 @@ import { createSettingsPanelState, RULE_REMOVED, type SettingsPanelState } from 
 import { createSettingsEditor } from './settingsEditor';
 import { createStatusLine } from './statusLine';
 import { fakeStorage, testConversation, testSettings } from './testConversation';
-import type { KeyPlace } from '../foundation/keyring';
+import type { KeyState } from '../foundation/keyring';
 import type { Settings } from '../foundation/settings';
 import type { TalkKeyState } from '../voice/globalTalkKey';
 
@@ -20,7 +20,8 @@ interface Options {
   devices?: () => Promise<MediaDeviceInfo[]>;
   confirm?: () => Promise<boolean>;
   panel?: SettingsPanelState;
-  keyPlace?: KeyPlace;
+  keyState?: KeyState;
+  retryKeyring?: () => void;
   talkKey?: TalkKeyState;
 }
 
@@ -50,7 +51,8 @@ function showSettings(options: Options = {}) {
         settings={state.settings}
         connection={state.connection}
         editor={editor}
-        keyPlace={options.keyPlace ?? 'keyring'}
+        keyState={options.keyState ?? { place: 'keyring' }}
+        retryKeyring={options.retryKeyring ?? (() => {})}
         rules={rules}
         confirm={confirm}
         statusLine={statusLine}
@@ -94,9 +96,19 @@ describe('account tab', () => {
   it.each([
     ['keyring', false],
     ['storage', true],
-  ] as const)('with the key in the %s, says whether there is no system keyring', (keyPlace, shown) => {
-    showSettings({ keyPlace });
+  ] as const)('with the key in the %s, says whether there is no system keyring', (place, shown) => {
+    showSettings({ keyState: { place } });
     expect(screen.queryByText("Key kept in this app's storage: no system keyring") !== null).toBe(shown);
+  });
+
+  it('says in one line why the keyring has not handed over the key, and asks it again on request', () => {
+    const retryKeyring = vi.fn();
+    showSettings({ keyState: { place: 'waiting', reason: 'The system keyring is locked' }, retryKeyring });
+    const line = screen.getByText('Key not yet available: The system keyring is locked').closest('p');
+    expect(line?.textContent).toBe('Key not yet available: The system keyring is lockedTry the keyring again');
+    fireEvent.click(within(line as HTMLElement).getByRole('button', { name: 'Try the keyring again' }));
+    expect(retryKeyring).toHaveBeenCalledTimes(1);
+    expect(screen.queryByText("Key kept in this app's storage: no system keyring")).toBeNull();
   });
 });
 

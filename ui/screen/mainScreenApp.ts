@@ -4,6 +4,7 @@
 import { createConversation, type Conversation } from '../conversation/controller';
 import { confirmDialog, promptDialog } from '../foundation/dialogs';
 import { invokeHost, listenHost } from '../foundation/host';
+import { settingsStorage } from '../foundation/keyring';
 import { createLifetime } from '../foundation/lifetime';
 import { loadDetailed, saveDetailed, type Settings } from '../foundation/settings';
 import { createMissionRunner, type MissionHandlers, type MissionRunner } from '../missions/runner';
@@ -81,14 +82,21 @@ export interface MainScreenApp {
   dispose(): void;
 }
 
-/** `storedSettings` is the record as loaded at start, key included. */
+/**
+ * `storedSettings` is the record as loaded at start, key included; a key the keyring hands over
+ * later joins the record unless a key was typed meanwhile. The connection sheet stays shut while
+ * the keyring still holds a key back.
+ */
 export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
   const lifetime = createLifetime();
   const { signal } = lifetime;
   const settings = () => conversation.snapshot().settings;
 
   const view = createMainView(
-    { detailed: loadDetailed(), connectionSheetOpen: storedSettings.apiKey === '' },
+    {
+      detailed: loadDetailed(),
+      connectionSheetOpen: storedSettings.apiKey === '' && settingsStorage.keyState().place !== 'waiting',
+    },
     {
       persistDetailed(detailed) {
         saveDetailed(detailed);
@@ -197,6 +205,7 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
     onUp: pushToTalk.stop,
   });
   let stopFollowingTalkKey = () => {};
+  let stopTakingLateKey = () => {};
 
   return {
     conversation,
@@ -221,8 +230,12 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
       talkKey.start();
       talkKey.apply(settings().talkKey);
       stopFollowingTalkKey = conversation.subscribe(() => talkKey.apply(settings().talkKey));
+      stopTakingLateKey = settingsStorage.onLateKey((apiKey) => {
+        if (settings().apiKey === '') conversation.replaceSettings({ ...settings(), apiKey });
+      });
     },
     dispose() {
+      stopTakingLateKey();
       stopFollowingTalkKey();
       talkKey.dispose();
       lifetime.end();
