@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { approvalAnswerFor } from './answerWords';
-import { createConversation, type ConversationServices } from './controller';
+import { createConversation, type Conversation, type ConversationServices } from './controller';
 import { failureText } from './failureText';
 import { readAppConfig, readBridgeState } from '../services/records';
 import type { BridgeState, ChatMessage, PendingApproval, RunHandlers, Settings } from './types';
@@ -91,6 +91,12 @@ async function connected(overrides: Partial<ConversationServices> = {}) {
 }
 
 const approval: PendingApproval = { runId: 'r1', description: 'Send the mail?', choices: ['once', 'always', 'deny'] };
+
+/** The approvals waiting, oldest first, as the views read them. */
+const waiting = (conversation: Conversation) =>
+  conversation.snapshot().approvals.map(({ runId, description, answering }) => ({ runId, description, answering }));
+const waits = (shown: PendingApproval, answering = false) => ({ runId: shown.runId, description: shown.description, answering });
+const oldestId = (conversation: Conversation) => conversation.snapshot().approvals[0].id;
 
 describe('approval words', () => {
   it.each([
@@ -253,8 +259,8 @@ describe('sendMessage', () => {
     runs[0].handlers.onTool?.('gmail_send', 'started');
     runs[0].reply.reject(new Error('Core events 401'));
     await sending;
+    expect(waiting(conversation)).toEqual([waits(approval)]);
     expect(conversation.snapshot()).toMatchObject({
-      pendingApproval: approval,
       activity: 'gmail_send…',
       liveReply: '',
       kestoState: 'idle',
@@ -270,7 +276,7 @@ describe('sendMessage', () => {
     runs[0].handlers.onTool?.('gmail_send', 'started');
     runs[0].reply.resolve('Sent.');
     await sending;
-    expect(conversation.snapshot()).toMatchObject({ pendingApproval: null, activity: '' });
+    expect(conversation.snapshot()).toMatchObject({ approvals: [], activity: '' });
     conversation.dispose();
   });
 
@@ -284,7 +290,7 @@ describe('sendMessage', () => {
     conversation.setChatInput(text);
     await conversation.sendMessage();
     expect(services.sendApproval).toHaveBeenCalledWith(expect.anything(), 'r1', choice, expect.anything());
-    expect(conversation.snapshot()).toMatchObject({ pendingApproval: null, chatInput: '' });
+    expect(conversation.snapshot()).toMatchObject({ approvals: [], chatInput: '' });
     expect(runs).toHaveLength(1);
     runs[0].reply.resolve('Done.');
     await sending;
@@ -306,13 +312,13 @@ describe('sendMessage', () => {
     const { conversation, runs } = await connected({ sendApproval: () => answered.promise });
     void conversation.sendMessage('mail Ann');
     runs[0].handlers.onApproval(approval);
-    const answering = conversation.answerApproval('once');
+    const answering = conversation.answerApproval(oldestId(conversation), 'once');
     const next = { ...approval, description: 'And delete the draft?' };
     runs[0].handlers.onApproval(next);
-    expect(conversation.snapshot().answeringApproval).toBe(false);
+    expect(waiting(conversation)).toEqual([waits(next)]);
     answered.resolve();
     await answering;
-    expect(conversation.snapshot()).toMatchObject({ pendingApproval: next, answeringApproval: false });
+    expect(waiting(conversation)).toEqual([waits(next)]);
     conversation.dispose();
   });
 
@@ -323,11 +329,12 @@ describe('sendMessage', () => {
     const { conversation, runs } = await connected({ sendApproval });
     void conversation.sendMessage('mail Ann');
     runs[0].handlers.onApproval(approval);
-    expect(conversation.snapshot().answeringApproval).toBe(false);
+    const id = oldestId(conversation);
+    expect(waiting(conversation)).toEqual([waits(approval)]);
 
-    const first = conversation.answerApproval('once');
-    expect(conversation.snapshot().answeringApproval).toBe(true);
-    await conversation.answerApproval('deny');
+    const first = conversation.answerApproval(id, 'once');
+    expect(waiting(conversation)).toEqual([waits(approval, true)]);
+    await conversation.answerApproval(id, 'deny');
     conversation.setChatInput('yes');
     await conversation.sendMessage();
     expect(sendApproval).toHaveBeenCalledTimes(1);
@@ -337,12 +344,12 @@ describe('sendMessage', () => {
     // A failed answer gives the approval back to the user, who may answer again.
     answers[0].reject(new Error('Approval failed (502)'));
     await first;
-    expect(conversation.snapshot()).toMatchObject({ pendingApproval: approval, answeringApproval: false });
-    const second = conversation.answerApproval('deny');
+    expect(waiting(conversation)).toEqual([waits(approval)]);
+    const second = conversation.answerApproval(id, 'deny');
     answers[1].resolve();
     await second;
     expect(sendApproval.mock.calls.map((call) => call[2])).toEqual(['once', 'deny']);
-    expect(conversation.snapshot()).toMatchObject({ pendingApproval: null, answeringApproval: false });
+    expect(conversation.snapshot().approvals).toEqual([]);
     conversation.dispose();
   });
 
@@ -354,8 +361,9 @@ describe('sendMessage', () => {
     });
     void conversation.sendMessage('mail Ann');
     runs[0].handlers.onApproval(approval);
-    await conversation.answerApproval('always');
-    expect(conversation.snapshot()).toMatchObject({ pendingApproval: approval, notice: 'Approval failed (500)' });
+    await conversation.answerApproval(oldestId(conversation), 'always');
+    expect(waiting(conversation)).toEqual([waits(approval)]);
+    expect(conversation.snapshot().notice).toBe('Approval failed (500)');
     conversation.dispose();
   });
 });
@@ -370,25 +378,25 @@ describe('approvals belong to their run', () => {
     runs[0].reply.resolve('Fine.');
     await sending;
 
-    expect(conversation.snapshot().pendingApproval).toBe(missionApproval);
+    expect(waiting(conversation)).toEqual([waits(missionApproval)]);
     expect(spoken).not.toContain('Upload the report?');
     await conversation.sendMessage('yes');
     expect(services.sendApproval).toHaveBeenCalledWith(expect.anything(), 'm-run', 'once', expect.anything());
-    expect(conversation.snapshot().pendingApproval).toBeNull();
+    expect(conversation.snapshot().approvals).toEqual([]);
     conversation.dispose();
   });
 
-  it.each<[string, (run: RunHandlers, receive: (a: PendingApproval) => void) => void, PendingApproval | null]>([
-    ['its own approval goes', (run) => run.onApproval(approval), null],
-    ["a conversation approval that replaced a mission's goes", (run, receive) => (receive(missionApproval), run.onApproval(approval)), null],
-    ["a mission approval that replaced the turn's own stays", (run, receive) => (run.onApproval(approval), receive(missionApproval)), missionApproval],
+  it.each<[string, (run: RunHandlers, receive: (a: PendingApproval) => void) => void, PendingApproval[]]>([
+    ['its own approval goes', (run) => run.onApproval(approval), []],
+    ["a mission's approval asked before the turn's stays", (run, receive) => (receive(missionApproval), run.onApproval(approval)), [missionApproval]],
+    ["a mission's approval asked after the turn's stays", (run, receive) => (run.onApproval(approval), receive(missionApproval)), [missionApproval]],
   ])('when a chat turn completes, %s', async (_, during, left) => {
     const { conversation, runs } = await connected();
     const sending = conversation.sendMessage('mail Ann');
     during(runs[0].handlers, conversation.receiveApproval);
     runs[0].reply.resolve('Sent.');
     await sending;
-    expect(conversation.snapshot().pendingApproval).toBe(left);
+    expect(waiting(conversation)).toEqual(left.map((shown) => waits(shown)));
     conversation.dispose();
   });
 
@@ -401,7 +409,33 @@ describe('approvals belong to their run', () => {
     const sending = conversation.sendMessage('and now?');
     runs[1].reply.resolve('Done.');
     await sending;
-    expect(conversation.snapshot().pendingApproval).toBeNull();
+    expect(conversation.snapshot().approvals).toEqual([]);
+    conversation.dispose();
+  });
+
+  it('lets several wait at once, oldest first; answering one leaves the others', async () => {
+    const { conversation, runs, services } = await connected();
+    const later: PendingApproval = { runId: 'm-run-2', description: 'Post the summary?', choices: ['once', 'deny'] };
+    conversation.receiveApproval(missionApproval);
+    void conversation.sendMessage('mail Ann');
+    runs[0].handlers.onApproval(approval);
+    conversation.receiveApproval(later);
+    expect(waiting(conversation)).toEqual([waits(missionApproval), waits(approval), waits(later)]);
+
+    await conversation.answerApproval(conversation.snapshot().approvals[1].id, 'always');
+    expect(services.sendApproval).toHaveBeenLastCalledWith(expect.anything(), 'r1', 'always', expect.anything());
+    expect(waiting(conversation)).toEqual([waits(missionApproval), waits(later)]);
+
+    // A typed answer is for the oldest, the one the banner shows.
+    await conversation.sendMessage('no');
+    expect(services.sendApproval).toHaveBeenLastCalledWith(expect.anything(), 'm-run', 'deny', expect.anything());
+    expect(waiting(conversation)).toEqual([waits(later)]);
+
+    // A run that asks again waits for one answer only: its new request replaces its old one.
+    const again = { ...later, description: 'Post it to the team instead?' };
+    conversation.receiveApproval(missionApproval);
+    conversation.receiveApproval(again);
+    expect(waiting(conversation)).toEqual([waits(missionApproval), waits(again)]);
     conversation.dispose();
   });
 
@@ -409,9 +443,9 @@ describe('approvals belong to their run', () => {
     const { conversation } = await connected();
     conversation.receiveApproval(missionApproval);
     conversation.releaseApproval('another-run');
-    expect(conversation.snapshot().pendingApproval).toBe(missionApproval);
+    expect(waiting(conversation)).toEqual([waits(missionApproval)]);
     conversation.releaseApproval('m-run');
-    expect(conversation.snapshot().pendingApproval).toBeNull();
+    expect(conversation.snapshot().approvals).toEqual([]);
     conversation.dispose();
   });
 });

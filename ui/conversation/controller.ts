@@ -1,6 +1,7 @@
 import { errorText } from '../foundation/errorText';
 import { NOT_CONNECTED } from '../services/core';
 import { approvalAnswerFor } from './answerWords';
+import { withAnswering, withApproval, withoutApprovals, type WaitingApprovals } from './approvals';
 import { failureText } from './failureText';
 import { createStore } from '../foundation/store';
 import type {
@@ -23,9 +24,8 @@ export interface ConversationState {
   history: readonly ChatMessage[];
   liveReply: string;
   activity: string;
-  pendingApproval: PendingApproval | null;
-  /** An answer to `pendingApproval` is on its way: it is not answered again meanwhile. */
-  answeringApproval: boolean;
+  /** Every approval that waits for the user, oldest first. */
+  approvals: WaitingApprovals;
   notice: string;
   appConfig: AppConfig | null;
   bridgeState: BridgeState | null;
@@ -70,8 +70,7 @@ function initialConversationState(settings: Settings): ConversationState {
     history: [],
     liveReply: '',
     activity: '',
-    pendingApproval: null,
-    answeringApproval: false,
+    approvals: [],
     notice: '',
     appConfig: null,
     bridgeState: null,
@@ -103,8 +102,9 @@ export function createConversation(initialSettings: Settings, services: Conversa
   let run: AbortController | null = null;
   let pollTimer: ReturnType<typeof setInterval> | undefined;
   const markTimers = new Map<string, ReturnType<typeof setTimeout>>();
-  // Approvals that mission steps asked for: a conversation turn that completes leaves them alone.
-  const missionApprovals = new WeakSet<PendingApproval>();
+  // Runs of mission steps whose approvals wait: a chat turn that completes leaves them alone.
+  const missionRuns = new Set<string>();
+  let approvalsAsked = 0;
 
   async function checkConnection(): Promise<void> {
     check?.abort();
@@ -207,20 +207,28 @@ export function createConversation(initialSettings: Settings, services: Conversa
     store.update((s) => ({ ...s, activeSpecialists: new Set([...s.activeSpecialists, ...ids]) }));
   }
 
-  /** A new pending approval (or none), not being answered yet. */
-  const showApproval = (pendingApproval: PendingApproval | null) => ({ pendingApproval, answeringApproval: false });
+  function addApproval(approval: PendingApproval): void {
+    const id = `approval-${++approvalsAsked}`;
+    store.update((s) => ({ ...s, approvals: withApproval(s.approvals, approval, id), activity: '' }));
+  }
 
-  async function answerApproval(choice: ApprovalChoice): Promise<void> {
-    const { pendingApproval: approval, answeringApproval } = get();
-    if (!approval || answeringApproval) return;
-    set({ answeringApproval: true });
-    // A newer approval may arrive while this answer is on its way; it stays, with its own answer.
-    const stillShown = (s: ConversationState) => s.pendingApproval === approval;
+  const dropApprovals = (gone: Parameters<typeof withoutApprovals>[1]) =>
+    store.update((s) => {
+      const approvals = withoutApprovals(s.approvals, gone);
+      return approvals === s.approvals ? s : { ...s, approvals };
+    });
+
+  /** Answers one waiting approval under its run's id; the others keep waiting. A failed answer
+   * gives it back to the user with the reason in the notice. */
+  async function answerApproval(id: string, choice: ApprovalChoice): Promise<void> {
+    const approval = get().approvals.find((held) => held.id === id);
+    if (!approval || approval.answering) return;
+    store.update((s) => ({ ...s, approvals: withAnswering(s.approvals, id, true) }));
     try {
       await services.sendApproval(get().settings, approval.runId, choice, lifetime.signal);
-      store.update((s) => (stillShown(s) ? { ...s, ...showApproval(null) } : s));
+      dropApprovals((held) => held.id === id);
     } catch (error) {
-      store.update((s) => ({ ...s, notice: errorText(error), answeringApproval: stillShown(s) ? false : s.answeringApproval }));
+      store.update((s) => ({ ...s, notice: errorText(error), approvals: withAnswering(s.approvals, id, false) }));
     }
   }
 
@@ -228,11 +236,12 @@ export function createConversation(initialSettings: Settings, services: Conversa
     const state = get();
     const input = (text ?? state.chatInput).trim();
     if (!input || !state.connection.ok || lifetime.signal.aborted) return;
-    if (state.pendingApproval) {
+    const oldest = state.approvals[0];
+    if (oldest) {
       const answer = approvalAnswerFor(input);
       if (answer) {
         set({ chatInput: '' });
-        await answerApproval(answer);
+        await answerApproval(oldest.id, answer);
         return;
       }
     }
@@ -261,7 +270,7 @@ export function createConversation(initialSettings: Settings, services: Conversa
       },
       onApproval(approval) {
         if (overtaken()) return;
-        set({ ...showApproval(approval), activity: '' });
+        addApproval(approval);
         speech.speak(approval.description);
       },
       onTool(tool, phase) {
@@ -273,10 +282,9 @@ export function createConversation(initialSettings: Settings, services: Conversa
     try {
       const reply = await services.streamRun(get().settings, history, handlers);
       if (overtaken()) return;
-      store.update((s) => {
-        const missionWaits = s.pendingApproval !== null && missionApprovals.has(s.pendingApproval);
-        return { ...s, ...(missionWaits ? {} : showApproval(null)), activity: '' };
-      });
+      // The turn's own approvals, and any an earlier failed turn left, can no longer be answered.
+      dropApprovals((approval) => !missionRuns.has(approval.runId));
+      set({ activity: '' });
       speakPieces(true);
       store.update((s) => ({
         ...s,
@@ -326,15 +334,16 @@ export function createConversation(initialSettings: Settings, services: Conversa
     setNotice: (notice: string) => set({ notice }),
     setRecording: (recording: boolean) => set({ recording }),
     setAppConfig: (appConfig: AppConfig | null) => set({ appConfig }),
-    /** For the mission runs: an approval they ask for becomes the pending one, not spoken. It stays
-     * until it is answered or `releaseApproval` says its run has ended. */
+    /** For the mission runs: an approval they ask for waits, unspoken, until it is answered or
+     * `releaseApproval` says its run has ended. */
     receiveApproval(approval: PendingApproval): void {
-      missionApprovals.add(approval);
-      set({ ...showApproval(approval), activity: '' });
+      missionRuns.add(approval.runId);
+      addApproval(approval);
     },
     /** A mission run has ended: the approval it asked for can no longer be answered. */
     releaseApproval(runId: string): void {
-      store.update((s) => (s.pendingApproval?.runId === runId ? { ...s, ...showApproval(null) } : s));
+      missionRuns.delete(runId);
+      dropApprovals((approval) => approval.runId === runId);
     },
   };
 }

@@ -5,16 +5,17 @@ import type { ChatMessage } from './types';
 
 const user = (content: string): ChatMessage => ({ role: 'user', content });
 const assistant = (content: string): ChatMessage => ({ role: 'assistant', content });
-const approval = { runId: 'r', description: 'd', choices: [] };
+const approval = (runId: string) => ({ runId, id: runId, description: 'd', choices: [], answering: false });
 
 describe('awaiting count', () => {
   it.each([
-    [null, null, 0],
-    [approval, null, 1],
-    [null, { approvals: [{}, {}] }, 2],
-    [approval, { approvals: [{}, {}] }, 3],
-  ])('approval %o with state %o → %i', (pendingApproval, bridgeState, count) => {
-    expect(awaitingCount({ pendingApproval, bridgeState: bridgeState && readBridgeState(bridgeState) })).toBe(count);
+    [[], null, 0],
+    [[approval('r')], null, 1],
+    [[approval('r'), approval('m')], null, 2],
+    [[], { approvals: [{}, {}] }, 2],
+    [[approval('r'), approval('m')], { approvals: [{}, {}] }, 4],
+  ])('approvals %o with state %o → %i', (approvals, bridgeState, count) => {
+    expect(awaitingCount({ approvals, bridgeState: bridgeState && readBridgeState(bridgeState) })).toBe(count);
   });
 });
 

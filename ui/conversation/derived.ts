@@ -12,8 +12,9 @@ function replyText({ liveReply, history }: Shown): string {
   return '';
 }
 
-export function awaitingCount({ pendingApproval, bridgeState }: Pick<ConversationState, 'pendingApproval' | 'bridgeState'>): number {
-  return (pendingApproval ? 1 : 0) + (bridgeState?.approvals.length ?? 0);
+/** Approvals waiting here plus those the Bridge holds. */
+export function awaitingCount({ approvals, bridgeState }: Pick<ConversationState, 'approvals' | 'bridgeState'>): number {
+  return approvals.length + (bridgeState?.approvals.length ?? 0);
 }
 
 export function commandBarLine(state: Shown & Pick<ConversationState, 'activity'>, assistantName: string): string {

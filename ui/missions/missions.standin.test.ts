@@ -143,21 +143,21 @@ describe('an approval inside a mission step', () => {
     standin.control.scriptRole('builder', { approval: { description: 'Upload the update to the shared Drive?' } });
 
     const { id } = await runner.startMission(settings, 'Write the May investor update', 'Tandeo', handlers);
-    await vi.waitFor(() => expect(conversation.snapshot().pendingApproval).not.toBeNull());
-    const approval = conversation.snapshot().pendingApproval!;
+    await vi.waitFor(() => expect(conversation.snapshot().approvals).toHaveLength(1));
+    const [approval] = conversation.snapshot().approvals;
     const builderRun = standin.control.runs().at(-1)!;
     expect(builderRun.input).toMatch(/^Operator role: builder/);
-    expect(approval).toEqual({ runId: builderRun.id, description: 'Upload the update to the shared Drive?', choices: ['once', 'always', 'deny'] });
+    expect(approval).toMatchObject({ runId: builderRun.id, description: 'Upload the update to the shared Drive?', choices: ['once', 'always', 'deny'] });
 
     await conversation.sendMessage('How are we doing today?');
     expect(conversation.snapshot().history.at(-1)?.content).toContain('Tandeo');
-    expect(conversation.snapshot().pendingApproval).toBe(approval);
+    expect(conversation.snapshot().approvals).toEqual([approval]);
     expect(store.snapshot().running.has(id)).toBe(true);
 
-    await conversation.answerApproval('once');
+    await conversation.answerApproval(approval.id, 'once');
     const done = await finished(store, id);
     expect(standin.control.approvals()).toEqual([{ runId: builderRun.id, requestId: expect.any(String), choice: 'once' }]);
     expect(done).toMatchObject({ status: 'done', roles: { builder: { status: 'done' } } });
-    expect(conversation.snapshot().pendingApproval).toBeNull();
+    expect(conversation.snapshot().approvals).toEqual([]);
   });
 });

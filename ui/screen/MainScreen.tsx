@@ -9,6 +9,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { useSyncExternalStore } from 'preact/compat';
 import { awaitingCount, commandBarLine, subtitleText } from '../conversation/derived';
+import { oldestWaiting } from '../conversation/approvals';
 import type { ApprovalChoice } from '../conversation/types';
 import { confirmDialog, DialogHost, dialogService } from '../foundation/dialogs';
 import { ErrorBoundary } from '../foundation/ErrorBoundary';
@@ -148,7 +149,8 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
     // eslint-disable-next-line react-hooks/exhaustive-deps -- registered once; what it calls lives as long as the screen
   }, []);
 
-  const answerApproval = (choice: ApprovalChoice) => void conversation.answerApproval(choice);
+  const answerApproval = (id: string, choice: ApprovalChoice) => void conversation.answerApproval(id, choice);
+  const oldestApproval = oldestWaiting(chat.approvals);
 
   const onKpi = (cell: KpiCell) => {
     if (cell.target === 'inbox') openInbox();
@@ -179,8 +181,8 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
         {screen.detailed && bare && !subtitle && <Hint />}
         {screen.talkMode && <TalkHint recording={chat.recording} />}
         {screen.detailed && <KpiStrip cells={kpiCells(chat.bridgeState, awaiting)} onCell={onKpi} />}
-        {chat.pendingApproval && bare && (
-          <ApprovalBanner approval={chat.pendingApproval} answering={chat.answeringApproval} onAnswer={answerApproval} />
+        {oldestApproval && bare && (
+          <ApprovalBanner approval={oldestApproval.approval} more={oldestApproval.more} onAnswer={answerApproval} />
         )}
       </ErrorBoundary>
       {screen.openPanel === 'team' && (
@@ -242,8 +244,7 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
         <ErrorBoundary label="Inbox" layer={35} retryOn={chat}>
           <InboxPanel
             bridgeState={chat.bridgeState}
-            pendingApproval={chat.pendingApproval}
-            answeringApproval={chat.answeringApproval}
+            approvals={chat.approvals}
             awaiting={awaiting}
             assistantName={settings.assistantName}
             channel={screen.inboxChannel}
@@ -287,8 +288,7 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
             assistantName={settings.assistantName}
             connected={connected}
             chatInput={chat.chatInput}
-            approval={chat.pendingApproval}
-            answeringApproval={chat.answeringApproval}
+            approvals={chat.approvals}
             onAnswer={answerApproval}
             focusRequest={chatFocus.request}
             onInput={conversation.setChatInput}
@@ -305,8 +305,7 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
               team,
               state: chat.bridgeState,
               automations: chat.automations,
-              pendingApproval: chat.pendingApproval,
-              answeringApproval: chat.answeringApproval,
+              approvals: chat.approvals,
               activeSpecialists: chat.activeSpecialists,
               appConfig: chat.appConfig,
               awaiting,

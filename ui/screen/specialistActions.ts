@@ -21,7 +21,7 @@ export function createSpecialistActions({ conversation, view, automationAction }
       void conversation.sendMessage(prompt);
     },
     send: (text) => void conversation.sendMessage(text),
-    answerApproval: (choice) => void conversation.answerApproval(choice),
+    answerApproval: (id, choice) => void conversation.answerApproval(id, choice),
     async runAutomation(automation) {
       conversation.setNotice(await runAutomationNow(automation, automationAction));
     },

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
-import type { PendingApproval } from '../../services/core';
+import type { WaitingApproval } from '../../conversation/approvals';
 import { readBridgeState } from '../../services/records';
 import { InboxPanel, type InboxPanelProps } from './InboxPanel';
 
@@ -19,8 +19,7 @@ function showInbox(props: Partial<InboxPanelProps> = {}) {
   render(
     <InboxPanel
       bridgeState={state}
-      pendingApproval={null}
-      answeringApproval={false}
+      approvals={[]}
       awaiting={2}
       assistantName="Kesto"
       channel="dorin.private@gmail.com"
@@ -33,11 +32,14 @@ function showInbox(props: Partial<InboxPanelProps> = {}) {
   return handlers;
 }
 
-const approval = (choices: PendingApproval['choices']): PendingApproval => ({
+const approval = (choices: WaitingApproval['choices'], answering = false): WaitingApproval => ({
+  id: 'a1',
   runId: 'r1',
   description: 'Send the invoice to Mara',
   choices,
+  answering,
 });
+const later: WaitingApproval = { id: 'a2', runId: 'r2', description: 'Book the table', choices: ['once', 'deny'], answering: false };
 
 describe('inbox panel', () => {
   it('counts approvals waiting at the Bridge while the card says "Nothing open"', () => {
@@ -49,18 +51,20 @@ describe('inbox panel', () => {
   });
 
   it.each([
-    [['once', 'deny'] as PendingApproval['choices'], ['Approve', 'No']],
-    [['once', 'always', 'deny'] as PendingApproval['choices'], ['Approve', 'Always', 'No']],
-  ])('offers "Always" only when the approval does (%j)', (choices, buttons) => {
-    const { answerApproval } = showInbox({ pendingApproval: approval(choices), awaiting: 3 });
+    [['once', 'deny'], ['Approve', 'No']],
+    [['once', 'always', 'deny'], ['Approve', 'Always', 'No']],
+  ])('offers "Always" only when the oldest waiting approval does (%j), and says how many more wait', (choices, buttons) => {
+    const { answerApproval } = showInbox({ approvals: [approval(choices), later], awaiting: 4 });
     const card = screen.getByText('Send the invoice to Mara').parentElement!;
     expect([...card.querySelectorAll('button')].map((button) => button.textContent)).toEqual(buttons);
+    expect(card.textContent).toContain('+1 more waiting');
+    expect(screen.queryByText('Book the table')).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'No' }));
-    expect(answerApproval).toHaveBeenCalledWith('deny');
+    expect(answerApproval).toHaveBeenCalledWith('a1', 'deny');
   });
 
   it('holds the approval buttons while an answer is on its way', () => {
-    const { answerApproval } = showInbox({ pendingApproval: approval(['once', 'always', 'deny']), answeringApproval: true });
+    const { answerApproval } = showInbox({ approvals: [approval(['once', 'always', 'deny'], true)] });
     const buttons = [...screen.getByText('Send the invoice to Mara').parentElement!.querySelectorAll('button')];
     buttons.forEach((button) => fireEvent.click(button));
     expect(buttons.map((button) => button.disabled)).toEqual([true, true, true]);

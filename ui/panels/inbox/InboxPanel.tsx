@@ -1,5 +1,6 @@
 import type { ComponentChildren } from 'preact';
-import type { ApprovalChoice, PendingApproval } from '../../services/core';
+import { oldestWaiting, type WaitingApprovals } from '../../conversation/approvals';
+import type { ApprovalChoice } from '../../services/core';
 import { clockOf } from '../../foundation/time';
 import { accountName, unreadMail, type BridgeState, type MailAccount } from '../../services/records';
 import type { ChatHandOver } from '../chatHandOver';
@@ -18,16 +19,15 @@ import './inbox.css';
 
 export interface InboxPanelProps {
   bridgeState: BridgeState | null;
-  pendingApproval: PendingApproval | null;
-  /** An answer to the approval is on its way: its buttons wait for it. */
-  answeringApproval: boolean;
+  /** Approvals waiting here, oldest first: the oldest shows, with how many more wait. */
+  approvals: WaitingApprovals;
   /** The same count as the rail's badge. */
   awaiting: number;
   assistantName: string;
   channel: string;
   onChannel(channel: string): void;
   chat: ChatHandOver;
-  answerApproval(choice: ApprovalChoice): void;
+  answerApproval(id: string, choice: ApprovalChoice): void;
   openSources(): void;
   onClose(): void;
 }
@@ -219,27 +219,30 @@ function MessagesHead({ name, quiet, children }: { name: string; quiet: string; 
   );
 }
 
-function Waiting({ pendingApproval, answeringApproval, awaiting, answerApproval }: InboxPanelProps) {
+function Waiting({ approvals, awaiting, answerApproval }: InboxPanelProps) {
+  const waiting = oldestWaiting(approvals);
+  const answer = (choice: ApprovalChoice) => () => waiting && answerApproval(waiting.approval.id, choice);
   return (
     <div class="inbox-col inbox-waiting">
       <div class="inbox-waiting-head">{`Awaiting you · ${awaiting}`}</div>
-      {pendingApproval ? (
+      {waiting ? (
         <div class="inbox-card">
-          <b>{pendingApproval.description}</b>
+          <b>{waiting.approval.description}</b>
           <div class="inbox-quiet">also via Telegram or by voice ("yes"/"no")</div>
           <div class="inbox-mail-actions">
-            <button class="inbox-btn small accept" disabled={answeringApproval} onClick={() => answerApproval('once')}>
+            <button class="inbox-btn small accept" disabled={waiting.approval.answering} onClick={answer('once')}>
               Approve
             </button>
-            {pendingApproval.choices.includes('always') && (
-              <button class="inbox-btn small" disabled={answeringApproval} onClick={() => answerApproval('always')}>
+            {waiting.approval.choices.includes('always') && (
+              <button class="inbox-btn small" disabled={waiting.approval.answering} onClick={answer('always')}>
                 Always
               </button>
             )}
-            <button class="inbox-btn small" disabled={answeringApproval} onClick={() => answerApproval('deny')}>
+            <button class="inbox-btn small" disabled={waiting.approval.answering} onClick={answer('deny')}>
               No
             </button>
           </div>
+          {waiting.more > 0 && <div class="inbox-quiet">{`+${waiting.more} more waiting`}</div>}
         </div>
       ) : (
         <div class="inbox-card">

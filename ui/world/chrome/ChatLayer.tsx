@@ -1,7 +1,8 @@
 import type { ComponentChildren, Ref } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
-import type { ApprovalChoice, ChatMessage, PendingApproval } from '../../conversation/types';
-import { ApprovalButtons } from './Overlays';
+import { ApprovalButtons, MoreWaiting } from '../../conversation/ApprovalButtons';
+import { oldestWaiting, type WaitingApprovals } from '../../conversation/approvals';
+import type { ApprovalChoice, ChatMessage } from '../../conversation/types';
 
 export interface ChatLayerProps {
   history: readonly ChatMessage[];
@@ -9,10 +10,9 @@ export interface ChatLayerProps {
   assistantName: string;
   connected: boolean;
   chatInput: string;
-  /** Shown as a card after the messages, since the banner is hidden while the layer is open. */
-  approval: PendingApproval | null;
-  answeringApproval: boolean;
-  onAnswer(choice: ApprovalChoice): void;
+  /** The oldest shows as a card after the messages, since the banner is hidden while the layer is open. */
+  approvals: WaitingApprovals;
+  onAnswer(id: string, choice: ApprovalChoice): void;
   /** Bumped to move the focus into the input (after the delay the caller chose). */
   focusRequest: number;
   onInput(text: string): void;
@@ -104,7 +104,8 @@ export function ChatInputRow({ value, connected, placeholder, inputRef, onInput,
 
 export function ChatLayer(props: ChatLayerProps) {
   const { history, liveReply, assistantName, connected, chatInput, focusRequest, onInput, onSend, onClose } = props;
-  const { approval, answeringApproval, onAnswer } = props;
+  const { onAnswer } = props;
+  const waiting = oldestWaiting(props.approvals);
   const input = useRef<HTMLInputElement>(null);
   const pressedOnBackdrop = useRef(false);
   useEffect(() => {
@@ -131,12 +132,13 @@ export function ChatLayer(props: ChatLayerProps) {
           assistantName={assistantName}
           shown={SHOWN_ENTRIES}
           empty={`Say "Hey ${assistantName}", hold the microphone, or type below. Try: "How are we doing?" or "Create an automation that …".`}
-          scrollOn={approval}
+          scrollOn={waiting?.approval}
         >
-          {approval && (
+          {waiting && (
             <div class="approval-card" role="group" aria-label="Approval">
-              <div class="approval-text">{approval.description}</div>
-              <ApprovalButtons approval={approval} answering={answeringApproval} onAnswer={onAnswer} denyLabel="No" />
+              <div class="approval-text">{waiting.approval.description}</div>
+              <ApprovalButtons approval={waiting.approval} onAnswer={onAnswer} denyLabel="No" />
+              <MoreWaiting more={waiting.more} />
             </div>
           )}
         </ChatMessages>

@@ -7,6 +7,14 @@ import { VoiceBar } from './VoiceBar';
 
 afterEach(cleanup);
 
+const waitingApproval = (id: string, description: string, choices = ['once', 'deny']) => ({
+  id,
+  runId: `run-${id}`,
+  description,
+  choices,
+  answering: false,
+});
+
 function chat(patch: Partial<ChatLayerProps> = {}) {
   const props: ChatLayerProps = {
     history: [],
@@ -14,8 +22,7 @@ function chat(patch: Partial<ChatLayerProps> = {}) {
     assistantName: 'Nova',
     connected: true,
     chatInput: '',
-    approval: null,
-    answeringApproval: false,
+    approvals: [],
     onAnswer: vi.fn(),
     focusRequest: 0,
     onInput: vi.fn(),
@@ -75,15 +82,16 @@ describe('chat layer', () => {
     expect(props.onClose).toHaveBeenCalledTimes(closes);
   });
 
-  it('shows a pending approval as a card after the messages, waiting while it is answered', () => {
-    const approval = { runId: 'r', description: 'Send the report?', choices: ['once', 'always', 'deny'] };
-    const { props, container, rerender } = chat({ history: [{ role: 'user', content: 'Send it' }], approval });
+  it('shows the oldest waiting approval as a card after the messages, with how many more wait, waiting while it is answered', () => {
+    const approvals = [waitingApproval('a1', 'Send the report?', ['once', 'always', 'deny']), waitingApproval('a2', 'Delete the draft?')];
+    const { props, container, rerender } = chat({ history: [{ role: 'user', content: 'Send it' }], approvals });
     const list = container.querySelector('.chat-list')!;
-    expect(list.lastElementChild?.textContent).toBe('Send the report?ApproveAlwaysNo');
+    expect(list.lastElementChild?.textContent).toBe('Send the report?ApproveAlwaysNo+1 more waiting');
     fireEvent.click(screen.getByRole('button', { name: 'Always' }));
-    expect(props.onAnswer).toHaveBeenCalledWith('always');
-    rerender(<ChatLayer {...props} answeringApproval />);
+    expect(props.onAnswer).toHaveBeenCalledWith('a1', 'always');
+    rerender(<ChatLayer {...props} approvals={[{ ...approvals[0], answering: true }]} />);
     const card = screen.getByRole('group', { name: 'Approval' });
+    expect(card.textContent).toBe('Send the report?ApproveAlwaysNo');
     expect([...card.querySelectorAll('button')].map((b) => b.disabled)).toEqual([true, true, true]);
   });
 });
@@ -94,15 +102,17 @@ describe('approval banner', () => {
     [['once', 'deny'], ['Approve', 'Deny']],
   ])('with choices %o offers %o', (choices, buttons) => {
     const onAnswer = vi.fn();
-    render(<ApprovalBanner approval={{ runId: 'r', description: 'Send it?', choices }} answering={false} onAnswer={onAnswer} />);
+    render(<ApprovalBanner approval={waitingApproval('a3', 'Send it?', choices)} more={0} onAnswer={onAnswer} />);
     expect(screen.getAllByRole('button').map((b) => b.textContent)).toEqual(buttons);
     fireEvent.click(screen.getByText('Deny'));
-    expect(onAnswer).toHaveBeenCalledWith('deny');
+    expect(onAnswer).toHaveBeenCalledWith('a3', 'deny');
+    expect(screen.getByRole('alert').textContent).not.toContain('more waiting');
   });
 
   it('disables its buttons while an answer is on its way', () => {
     const onAnswer = vi.fn();
-    render(<ApprovalBanner approval={{ runId: 'r', description: 'Send it?', choices: ['once', 'deny'] }} answering onAnswer={onAnswer} />);
+    render(<ApprovalBanner approval={{ ...waitingApproval('a4', 'Send it?'), answering: true }} more={2} onAnswer={onAnswer} />);
+    expect(screen.getByRole('alert').textContent).toContain('+2 more waiting');
     for (const button of screen.getAllByRole('button')) fireEvent.click(button);
     expect(screen.getAllByRole('button').every((b) => (b as HTMLButtonElement).disabled)).toBe(true);
     expect(onAnswer).not.toHaveBeenCalled();

@@ -17,8 +17,7 @@ const data = (patch: Partial<SpecialistWindowsData> = {}): SpecialistWindowsData
   team: BUILT_IN_SPECIALISTS,
   state: STATE,
   automations: AUTOMATIONS,
-  pendingApproval: null,
-  answeringApproval: false,
+  approvals: [],
   activeSpecialists: new Set(),
   appConfig: null,
   awaiting: 0,
@@ -156,16 +155,16 @@ describe('window contents', () => {
   });
 
   it('shows Bridge texts as text and offers the approval with the choices it has', () => {
-    const approval = { runId: 'r1', description: '<i>Pay</i> the agencies', choices: ['once', 'deny'] };
+    const approval = { id: 'a1', runId: 'r1', description: '<i>Pay</i> the agencies', choices: ['once', 'deny'], answering: false };
     const state = stateOf({ alerts: [{ tone: 'bad', text: '<img src=x onerror=alert(1)>' }] });
-    const { props } = show(byId('ops-tandeo'), { data: data({ state, pendingApproval: approval }) });
+    const { props } = show(byId('ops-tandeo'), { data: data({ state, approvals: [approval] }) });
     const today = windowNamed('Today · Tandeo');
     expect(today.querySelector('.fwin-body img, .fwin-body i')).toBeNull();
     expect(today.textContent).toContain('Attention — <img src=x onerror=alert(1)>');
     expect(today.querySelector('.fw-approval b')!.textContent).toBe('<i>Pay</i> the agencies');
     expect([...today.querySelectorAll('.fw-approval button')].map((b) => b.textContent)).toEqual(['Approve', 'No']);
     fireEvent.click(screen.getByText('No'));
-    expect(props.actions.answerApproval).toHaveBeenCalledWith('deny');
+    expect(props.actions.answerApproval).toHaveBeenCalledWith('a1', 'deny');
   });
 
   it('runs, pauses and resumes automations, and sends quick actions by their prompt', () => {

@@ -2,7 +2,8 @@
 // specialist's id: another specialist gets new windows, a redraw keeps the dragged ones.
 import type { ComponentChildren } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
-import type { ApprovalChoice, Automation, BridgeState, ChatMessage, PendingApproval } from '../../conversation/types';
+import type { WaitingApprovals } from '../../conversation/approvals';
+import type { ApprovalChoice, Automation, BridgeState, ChatMessage } from '../../conversation/types';
 import type { StackingCounter } from '../../foundation/stacking';
 import { briefingPlainText } from '../../services/records';
 import { addressedTo, CUSTOM_PROMPTS, teamSize, type Specialist, type SpecialistSwitches } from '../catalog';
@@ -32,12 +33,11 @@ export interface SpecialistWindowsData {
   team: readonly Specialist[];
   state: BridgeState | null;
   automations: readonly Automation[];
-  pendingApproval: PendingApproval | null;
-  /** An answer to the approval is on its way. */
-  answeringApproval: boolean;
+  /** Approvals waiting here, oldest first. */
+  approvals: WaitingApprovals;
   activeSpecialists: ReadonlySet<string>;
   appConfig: SpecialistSwitches | null;
-  /** Pending approval plus the Bridge's approvals. */
+  /** Approvals waiting here plus the Bridge's approvals. */
   awaiting: number;
   history: readonly ChatMessage[];
   liveReply: string;
@@ -54,7 +54,7 @@ export interface SpecialistWindowsActions {
   quickAction(prompt: string): void;
   /** Sends without opening the chat layer. */
   send(text: string): void;
-  answerApproval(choice: ApprovalChoice): void;
+  answerApproval(id: string, choice: ApprovalChoice): void;
   runAutomation(automation: Automation): void;
   /** Pauses an enabled automation, resumes a paused one. */
   switchAutomation(automation: Automation): void;
@@ -114,7 +114,7 @@ export function SpecialistWindows(props: SpecialistWindowsProps) {
 
 function WindowContent({ frame, specialist, data, actions, formatTime }: SpecialistWindowsProps & { frame: WindowFrame }) {
   const { id } = specialist;
-  const { automations, pendingApproval } = data;
+  const { automations, approvals } = data;
   const state = data.state ?? NO_STATE;
   const tiles = () =>
     figureTiles(id, {
@@ -125,8 +125,7 @@ function WindowContent({ frame, specialist, data, actions, formatTime }: Special
       teamSize: teamSize(data.team, data.appConfig ?? undefined),
       formatTime,
     });
-  const answering = data.answeringApproval;
-  const awaiting = <AwaitingYou approval={pendingApproval} answering={answering} onAnswer={actions.answerApproval} />;
+  const awaiting = <AwaitingYou approvals={approvals} onAnswer={actions.answerApproval} />;
   const feed = <ActivityFeed state={state} />;
   const quick = <QuickActions id={id} onAction={actions.quickAction} />;
   const automationRow = (automation: Automation) => (
@@ -272,9 +271,7 @@ function WindowContent({ frame, specialist, data, actions, formatTime }: Special
       const briefing = id === 'ochtendbriefing' ? briefingAutomation(automations) : undefined;
       return (
         <>
-          {id === 'communicatie' && pendingApproval && (
-            <ApprovalCell approval={pendingApproval} answering={answering} onAnswer={actions.answerApproval} />
-          )}
+          {id === 'communicatie' && <ApprovalCell approvals={approvals} onAnswer={actions.answerApproval} />}
           {briefing && automationRow(briefing)}
           {quick}
         </>
@@ -289,7 +286,7 @@ function WindowContent({ frame, specialist, data, actions, formatTime }: Special
     ),
     priorities: () => (
       <>
-        {pendingApproval ? awaiting : <Cell class="fw-dim">Nothing awaits your approval — clear runway.</Cell>}
+        {approvals.length > 0 ? awaiting : <Cell class="fw-dim">Nothing awaits your approval — clear runway.</Cell>}
         <Section>Signals</Section>
         {feed}
         <Section>Quick actions</Section>

@@ -1,11 +1,11 @@
 // The pieces specialist windows are built from. Texts from the Bridge go in as text, never markup.
 import type { ComponentChildren } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
-import type { PendingApproval } from '../../conversation/types';
 import type { Automation, BridgeState } from '../../services/records';
 import { abilityLines, quickActions } from '../catalog';
 import { fitToDisplay } from '../chrome/orbWave';
-import { ApprovalButtons, type ApprovalProps } from '../chrome/Overlays';
+import { ApprovalButtons, MoreWaiting, type ApprovalProps } from '../../conversation/ApprovalButtons';
+import { oldestWaiting, type WaitingApprovals } from '../../conversation/approvals';
 import { activityRows, automationDetail, type Row } from './rows';
 import { drawSparkline } from './sparkline';
 import type { Tile } from './tiles';
@@ -77,23 +77,27 @@ export function QuickActions({ id, onAction }: { id: string; onAction(prompt: st
   );
 }
 
-export function ApprovalCell(props: ApprovalProps) {
+/** The oldest waiting approval with its buttons, and how many more wait; nothing when none waits. */
+export function ApprovalCell({ approvals, onAnswer }: { approvals: WaitingApprovals; onAnswer: ApprovalProps['onAnswer'] }) {
+  const waiting = oldestWaiting(approvals);
+  if (!waiting) return null;
   return (
     <Cell class="fw-approval">
-      <b>{props.approval.description}</b>
+      <b>{waiting.approval.description}</b>
       <Dim>approval needed — also via Telegram or by voice ("yes"/"no")</Dim>
-      <ApprovalButtons {...props} denyLabel="No" />
+      <ApprovalButtons approval={waiting.approval} onAnswer={onAnswer} denyLabel="No" />
+      <MoreWaiting more={waiting.more} />
     </Cell>
   );
 }
 
-/** Section "Awaiting you" with the approval cell, while an approval is pending. */
-export function AwaitingYou({ approval, ...rest }: Omit<ApprovalProps, 'approval'> & { approval: PendingApproval | null }) {
-  if (!approval) return null;
+/** Section "Awaiting you" with the approval cell, while an approval waits. */
+export function AwaitingYou(props: Parameters<typeof ApprovalCell>[0]) {
+  if (props.approvals.length === 0) return null;
   return (
     <>
       <Section>Awaiting you</Section>
-      <ApprovalCell approval={approval} {...rest} />
+      <ApprovalCell {...props} />
     </>
   );
 }
