@@ -1,5 +1,6 @@
 // The Bridge's request client: one function per operation, each a single request that yields its
-// reply or fails with the operation's own text (a transport failure passes on the platform's).
+// reply or fails with the operation's own text (a transport failure passes on the platform's, a
+// service that did not answer by the deadline says so).
 import type { Settings } from '../foundation/settings.ts';
 import {
   readAppConfig,
@@ -39,27 +40,22 @@ async function succeeded(response: Response, failure: FailureText): Promise<Resp
 }
 
 /** An operation with a strict JSON reply, read into its record. */
-async function ask<T>(settings: Settings, path: string, call: Call, failure: FailureText, read: Reader<T>): Promise<T> {
-  return read(await readJson(await succeeded(await callBridge(settings, path, call), failure)));
+function ask<T>(settings: Settings, path: string, call: Call, failure: FailureText, read: Reader<T>): Promise<T> {
+  return callBridge(settings, path, call, async (response) => read(await readJson(await succeeded(response, failure))));
 }
 
 /** An operation whose reply is not read. */
-async function act(settings: Settings, path: string, call: Call, failure: FailureText): Promise<void> {
-  discard(await succeeded(await callBridge(settings, path, call), failure));
+function act(settings: Settings, path: string, call: Call, failure: FailureText): Promise<void> {
+  return callBridge(settings, path, call, async (response) => discard(await succeeded(response, failure)));
 }
 
 /** An operation with a lenient reply, whose `detail` also explains a refusal. */
-async function actExplained<T>(
-  settings: Settings,
-  path: string,
-  call: Call,
-  failure: FailureText,
-  read: Reader<T>,
-): Promise<T> {
-  const response = await callBridge(settings, path, call);
-  const reply = await readLenientJson(response);
-  if (!response.ok) throw new Error(detailOr(reply, failure(response.status)));
-  return read(reply);
+function actExplained<T>(settings: Settings, path: string, call: Call, failure: FailureText, read: Reader<T>): Promise<T> {
+  return callBridge(settings, path, call, async (response) => {
+    const reply = await readLenientJson(response);
+    if (!response.ok) throw new Error(detailOr(reply, failure(response.status)));
+    return read(reply);
+  });
 }
 
 /** A reply whose refusal may be explained by a `detail`. */
@@ -103,10 +99,11 @@ export async function transcribeAudio(settings: Settings, recording: Blob, signa
 }
 
 /** Spoken audio for the text, as encoded bytes ready for decoding. */
-export async function synthesizeSpeech(settings: Settings, text: string, signal: AbortSignal): Promise<ArrayBuffer> {
-  const response = await callBridge(settings, '/tts', { method: 'POST', json: { text }, signal });
-  if (!response.ok) throw new Error(detailOr(await readLenientJson(response), `TTS ${response.status}`));
-  return response.arrayBuffer();
+export function synthesizeSpeech(settings: Settings, text: string, signal: AbortSignal): Promise<ArrayBuffer> {
+  return callBridge(settings, '/tts', { method: 'POST', json: { text }, signal }, async (response) => {
+    if (!response.ok) throw new Error(detailOr(await readLenientJson(response), `TTS ${response.status}`));
+    return response.arrayBuffer();
+  });
 }
 
 // Sources
@@ -269,19 +266,16 @@ export async function listMissions(settings: Settings, signal: AbortSignal): Pro
   return ask(settings, '/missions', { signal }, (status) => `Missions ${status}`, listOf(readMission));
 }
 
-export async function createMission(
-  settings: Settings,
-  brief: string,
-  business: string,
-  signal: AbortSignal,
-): Promise<Mission> {
+export function createMission(settings: Settings, brief: string, business: string, signal: AbortSignal): Promise<Mission> {
   const failure: FailureText = (status) => `Creating mission failed (${status})`;
   const call: Call = { method: 'POST', json: { brief, business }, signal };
-  const response = await explained(await callBridge(settings, '/missions', call), failure);
-  // A record without an id could never be saved or deleted.
-  const mission = readMission(await readJson(response));
-  if (!mission) throw new Error(failure(response.status));
-  return mission;
+  return callBridge(settings, '/missions', call, async (reply) => {
+    const response = await explained(reply, failure);
+    // A record without an id could never be saved or deleted.
+    const mission = readMission(await readJson(response));
+    if (!mission) throw new Error(failure(response.status));
+    return mission;
+  });
 }
 
 export function saveMission(settings: Settings, mission: Mission, signal: AbortSignal): Promise<void> {
@@ -294,7 +288,8 @@ export function deleteMission(settings: Settings, id: string, signal: AbortSigna
   return act(settings, path, { method: 'DELETE', signal }, (status) => `Deleting mission failed (${status})`);
 }
 
-export async function fetchRoleTemplates(settings: Settings, signal: AbortSignal): Promise<RoleTemplates> {
-  const response = await callBridge(settings, '/operator/roles', { signal });
-  return readRoleTemplates(await readJson(await explained(response, (status) => `Operator roles ${status}`)));
+export function fetchRoleTemplates(settings: Settings, signal: AbortSignal): Promise<RoleTemplates> {
+  return callBridge(settings, '/operator/roles', { signal }, async (response) =>
+    readRoleTemplates(await readJson(await explained(response, (status) => `Operator roles ${status}`))),
+  );
 }

@@ -1,7 +1,7 @@
 // The Core's run API, reached through the Bridge's "/core" prefix.
 import { errorText } from '../foundation/errorText.ts';
 import type { Settings } from '../foundation/settings.ts';
-import { callCore, discard, readJson, segment } from './request.ts';
+import { callCore, discard, EVENT_STREAM, readJson, segment } from './request.ts';
 import { readRunEvents } from './runStream.ts';
 import { listOf, maybe, maybeText, record, textOf } from './wire.ts';
 
@@ -79,13 +79,14 @@ const readFailure = record({ error: textOf });
 
 export async function checkCore(settings: Settings, signal: AbortSignal): Promise<ConnectionStatus> {
   try {
-    const response = await callCore(settings, '/v1/models', { signal });
-    if (!response.ok) {
-      discard(response);
-      return { ok: false, detail: `HTTP ${response.status}` };
-    }
-    const ids = readModels(await readJson(response)).data.flatMap((model) => (model.id ? [model.id] : []));
-    return { ok: true, detail: ids.length > 0 ? ids.join(', ') : 'verbonden' };
+    return await callCore(settings, '/v1/models', { signal }, async (response): Promise<ConnectionStatus> => {
+      if (!response.ok) {
+        discard(response);
+        return { ok: false, detail: `HTTP ${response.status}` };
+      }
+      const ids = readModels(await readJson(response)).data.flatMap((model) => (model.id ? [model.id] : []));
+      return { ok: true, detail: ids.length > 0 ? ids.join(', ') : 'verbonden' };
+    });
   } catch (error) {
     return { ok: false, detail: errorText(error) };
   }
@@ -102,8 +103,8 @@ export async function streamRun(
 ): Promise<string> {
   const { signal } = handlers;
   const earlier = mode.sendsHistory ? messages.slice(0, -1) : [];
-  const started = await callCore(settings, '/v1/runs', {
-    method: 'POST',
+  const start = {
+    method: 'POST' as const,
     json: {
       input: messages.at(-1)?.content ?? '',
       conversation_history: earlier
@@ -111,25 +112,18 @@ export async function streamRun(
         .map(({ role, content }) => ({ role, content })),
     },
     signal,
+  };
+  const runId = await callCore(settings, '/v1/runs', start, async (started) => {
+    if (!started.ok) {
+      discard(started);
+      throw new Error(mode.startFailure(started.status));
+    }
+    return readRunStart(await readJson(started)).run_id;
   });
-  if (!started.ok) {
-    discard(started);
-    throw new Error(mode.startFailure(started.status));
-  }
-  const runId = readRunStart(await readJson(started)).run_id;
   handlers.onRun?.(runId);
 
-  const events = await callCore(settings, `/v1/runs/${segment(runId)}/events`, {
-    accept: 'text/event-stream',
-    signal,
-  });
-  if (!events.ok || !events.body) {
-    discard(events);
-    throw new Error(`Core events ${events.status}`);
-  }
-
   let text = '';
-  const end = await readRunEvents<RunEnd>(events.body, (payload) => {
+  const onEvent = (payload: unknown): RunEnd | undefined => {
     const { event } = readEventName(payload);
     switch (event) {
       case 'message.delta': {
@@ -162,6 +156,14 @@ export async function streamRun(
       default:
         return undefined;
     }
+  };
+  const eventsPath = `/v1/runs/${segment(runId)}/events`;
+  const end = await callCore(settings, eventsPath, { accept: EVENT_STREAM, signal }, (events, alive) => {
+    if (!events.ok || !events.body) {
+      discard(events);
+      throw new Error(`Core events ${events.status}`);
+    }
+    return readRunEvents<RunEnd>(events.body, onEvent, alive);
   });
   if (end === undefined) return text;
   if ('failure' in end) throw new Error(end.failure);
@@ -174,19 +176,19 @@ export async function sendApproval(
   choice: ApprovalChoice,
   signal: AbortSignal,
 ): Promise<void> {
-  const response = await callCore(settings, `/v1/runs/${segment(runId)}/approval`, {
-    method: 'POST',
-    json: { choice },
-    signal,
+  const call = { method: 'POST' as const, json: { choice }, signal };
+  await callCore(settings, `/v1/runs/${segment(runId)}/approval`, call, async (response) => {
+    discard(response);
+    if (!response.ok) throw new Error(`Approval failed (${response.status})`);
   });
-  discard(response);
-  if (!response.ok) throw new Error(`Approval failed (${response.status})`);
 }
 
 /** Asks the Core to stop a run; the outcome is not ours to report. */
 export async function stopRun(settings: Settings, runId: string, signal: AbortSignal): Promise<void> {
   try {
-    discard(await callCore(settings, `/v1/runs/${segment(runId)}/stop`, { method: 'POST', json: {}, signal }));
+    await callCore(settings, `/v1/runs/${segment(runId)}/stop`, { method: 'POST', json: {}, signal }, async (response) =>
+      discard(response),
+    );
   } catch {
     // A run that cannot be told to stop ends on its own; the caller has already moved on.
   }

@@ -1,4 +1,5 @@
 import { bridgeBaseUrl, coreBaseUrl, type Settings } from '../foundation/settings.ts';
+import { deadlines, requestDeadlineMs, withDeadline, type Service } from './deadline.ts';
 import { asRecord, textOf, type WireRecord } from './wire.ts';
 
 export type Method = 'GET' | 'POST' | 'PUT' | 'DELETE';
@@ -13,18 +14,31 @@ export interface Call {
   signal: AbortSignal;
 }
 
-/** A request to the Core, through the Bridge's "/core" prefix. */
-export function callCore(settings: Settings, path: string, call: Call): Promise<Response> {
-  return callService(coreBaseUrl(settings), settings.apiKey, path, call);
+/** A request to the Core, through the Bridge's "/core" prefix; see `callService`. */
+export function callCore<T>(settings: Settings, path: string, call: Call, read: Read<T>): Promise<T> {
+  return callService('Core', coreBaseUrl(settings), settings.apiKey, path, call, read);
 }
 
-export function callBridge(settings: Settings, path: string, call: Call): Promise<Response> {
-  return callService(bridgeBaseUrl(settings), settings.apiKey, path, call);
+export function callBridge<T>(settings: Settings, path: string, call: Call, read: Read<T>): Promise<T> {
+  return callService('Bridge', bridgeBaseUrl(settings), settings.apiKey, path, call, read);
 }
 
-/** One authorised request. Transport failures (no connection, abort) reject with the platform's
- * own error, which callers pass on untouched. */
-function callService(baseUrl: string, apiKey: string, path: string, call: Call): Promise<Response> {
+/** What a caller makes of the reply; `alive` keeps a stream's idle deadline from running out. */
+export type Read<T> = (response: Response, alive: () => void) => Promise<T>;
+
+/**
+ * One authorised request, its reply read by `read` within the request's deadline (an event stream
+ * has an idle deadline instead). Transport failures reject with the platform's own error, which
+ * callers pass on untouched, except a deadline that ran out: that says which service did not answer.
+ */
+function callService<T>(
+  service: Service,
+  baseUrl: string,
+  apiKey: string,
+  path: string,
+  call: Call,
+  read: Read<T>,
+): Promise<T> {
   // Sent even with an empty key: the services answer 401 rather than guess who is asking.
   const headers: Record<string, string> = { Authorization: `Bearer ${apiKey}` };
   let body: BodyInit | undefined;
@@ -35,7 +49,21 @@ function callService(baseUrl: string, apiKey: string, path: string, call: Call):
     body = call.form;
   }
   if (call.accept) headers.Accept = call.accept;
-  return fetch(baseUrl + path, { method: call.method ?? 'GET', headers, body, signal: call.signal });
+  const ms = call.accept === EVENT_STREAM ? deadlines().streamIdleMs : requestDeadlineMs(uploadBytes(call.form));
+  return withDeadline(service, ms, call.signal, async (signal, alive) => {
+    const response = await fetch(baseUrl + path, { method: call.method ?? 'GET', headers, body, signal });
+    return read(response, alive);
+  });
+}
+
+export const EVENT_STREAM = 'text/event-stream';
+
+function uploadBytes(form: FormData | undefined): number {
+  let bytes = 0;
+  form?.forEach((value) => {
+    if (typeof value !== 'string') bytes += value.size;
+  });
+  return bytes;
 }
 
 /** An id or name placed in a path as one segment, so that "/", "?" or "#" inside it can never

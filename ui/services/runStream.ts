@@ -5,11 +5,13 @@ const LINE_FEED = 10;
  * Reads a run's event stream and hands the JSON payload of every complete "data:" line to
  * `onEvent`, in stream order. Reading stops at the first payload for which `onEvent` answers a
  * result (lines after it, even in the same chunk, are never looked at) or when the stream ends;
- * either way the stream is released. An unfinished last line is never handled.
+ * either way the stream is released. An unfinished last line is never handled. `onBytes` hears of
+ * every chunk, so an idle deadline can wait for the next one.
  */
 export async function readRunEvents<T>(
   body: ReadableStream<Uint8Array>,
   onEvent: (payload: unknown) => T | undefined,
+  onBytes: () => void = () => {},
 ): Promise<T | undefined> {
   const reader = body.getReader();
   // One decoder in streaming mode keeps a character split between chunks whole.
@@ -19,6 +21,7 @@ export async function readRunEvents<T>(
     for (;;) {
       const { done, value } = await reader.read();
       if (done) return undefined;
+      onBytes();
       if (lines.push(decoder.decode(value, { stream: true }))) return lines.result;
     }
   } finally {
