@@ -3,6 +3,7 @@ import { scenarioScript, type RunScript, type ScenarioName } from './runScript.t
 import { ROLE_KEYS, type RoleControl } from './missionRoles.ts';
 import type { RunPlan } from './replies.ts';
 import type { WakeHub, WakeStats } from './wake.ts';
+import type { Fault } from './faults.ts';
 
 export interface RecordedRequest {
   method: string;
@@ -62,6 +63,8 @@ export class ScenarioState {
   roleControls = new Map<string, RoleControl[]>();
   transcript = DEFAULT_TRANSCRIPT;
   deltaDelayMs: number;
+  /** Played on every request to the services until cleared. */
+  fault: Fault | undefined;
   private waiters = new Set<() => void>();
   private released = new Set<string>();
   private releaseWaiters = new Set<() => void>();
@@ -137,6 +140,7 @@ export class StandinControl {
     private readonly state: ScenarioState,
     private readonly wake: WakeHub,
     private readonly store: { data: BridgeData },
+    private readonly server: { restart(downMs: number): Promise<void> },
   ) {}
 
   /** The Bridge's data, changeable in place (e.g. `control.data.dashboard = {}`). */
@@ -234,6 +238,21 @@ export class StandinControl {
     this.state.overrides.push({ match: rest, delayMs: ms, remaining: times });
   }
 
+  /** Every request to the Core and the Bridge from now on meets `fault`, until `clearFault` or `reset`. */
+  setFault(fault: Fault): void {
+    this.state.fault = fault;
+  }
+
+  clearFault(): void {
+    this.state.fault = undefined;
+  }
+
+  /** Goes away as a restarting service does: every connection, stream and socket is cut, nothing
+   * answers for `downMs`, then it listens again with its data as it was. Resolves once it listens. */
+  restart(downMs = 500): Promise<void> {
+    return this.server.restart(downMs);
+  }
+
   wakeStats(): WakeStats {
     return this.wake.stats();
   }
@@ -252,7 +271,7 @@ export class StandinControl {
     this.wake.dropAll();
   }
 
-  /** Back to the start: sample data, no recordings, queues or overrides, default transcript and pace. */
+  /** Back to the start: sample data, no recordings, queues, overrides or fault, default transcript and pace. */
   reset(): void {
     this.store.data = createSampleData();
     const s = this.state;
@@ -261,6 +280,7 @@ export class StandinControl {
     s.runs = [];
     s.queue = [];
     s.overrides = [];
+    s.fault = undefined;
     s.forgetReleases();
     s.roleControls.clear();
     s.transcript = DEFAULT_TRANSCRIPT;

@@ -1,4 +1,5 @@
 import type { StandinControl } from './control.ts';
+import { FAULT_KINDS, type Fault } from './faults.ts';
 import { HttpError, jsonObject, textField } from './http.ts';
 import { ROLE_KEYS, type RoleControl } from './missionRoles.ts';
 import { route, type Route } from './router.ts';
@@ -32,6 +33,12 @@ function queueRun(control: StandinControl, body: Record<string, unknown>): void 
   const script = body.script as RunScript | undefined;
   if (!script || !Array.isArray(script.steps)) throw new HttpError(400, 'give reply, scenario or script with steps');
   control.nextRun(script);
+}
+
+function faultOf(body: Record<string, unknown>): Fault {
+  const kind = FAULT_KINDS.find((name) => name === body.kind);
+  if (!kind) throw new HttpError(400, `kind must be one of ${FAULT_KINDS.join(', ')}`);
+  return { kind, byteDelayMs: optionalNumber(body, 'byteDelayMs') };
 }
 
 const ROLE_ENDS = ['failed', 'cancelled', 'close'] as const;
@@ -121,6 +128,20 @@ export function controlRoutes(control: StandinControl): Route[] {
     route('POST', '/_control/delay-next', ({ body }) => {
       const form = jsonObject(body);
       control.delayNext({ ...matchOf(form), ms: numberField(form, 'ms'), times: optionalNumber(form, 'times') });
+      return { ok: true };
+    }),
+    route('POST', '/_control/fault', ({ body }) => {
+      control.setFault(faultOf(jsonObject(body)));
+      return { ok: true };
+    }),
+    route('POST', '/_control/fault/clear', () => {
+      control.clearFault();
+      return { ok: true };
+    }),
+    // Answered first: the restart cuts every connection, this one included.
+    route('POST', '/_control/restart', ({ body, res }) => {
+      const downMs = body.json === undefined ? undefined : optionalNumber(jsonObject(body), 'ms');
+      res.once('finish', () => void control.restart(downMs));
       return { ok: true };
     }),
     route('POST', '/_control/reset', () => {

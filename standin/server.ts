@@ -7,6 +7,7 @@ import { bridgeRoutes } from './bridgeRoutes.ts';
 import { ScenarioState, StandinControl, type RecordedRequest } from './control.ts';
 import { controlRoutes } from './controlRoutes.ts';
 import { CoreRuns } from './coreRuns.ts';
+import { playFault } from './faults.ts';
 import { allowAppOrigin } from './cors.ts';
 import { HttpError, parseBody, readRawBody, sendBytes, sendJson, type ParsedBody } from './http.ts';
 import { findRoute, Reply, STREAMED, type Route } from './router.ts';
@@ -17,6 +18,7 @@ export type { ApprovalAnswer, RecordedRequest, RequestMatch, StartedRun, Standin
 export type { RunEnd, RunScript, RunStep, ScenarioName } from './runScript.ts';
 export type { BridgeData } from './sampleData.ts';
 export type { WakeStats } from './wake.ts';
+export type { Fault, FaultKind } from './faults.ts';
 export { WAKE_KEY_TIMEOUT_CODE, WAKE_UNAUTHORIZED_CODE } from './wake.ts';
 
 export interface StandinOptions {
@@ -101,8 +103,8 @@ export async function startStandin(options: StandinOptions = {}): Promise<Standi
   const scenario = new ScenarioState(options.deltaDelayMs ?? envNumber('KESTO_STANDIN_DELTA_MS', DEFAULT_DELTA_DELAY_MS));
   const store = { data: createSampleData() };
   const wake = new WakeHub(key, options.wakeKeyWaitMs);
-  const control = new StandinControl(scenario, wake, store);
   const core = new CoreRuns(scenario, store);
+  const control = new StandinControl(scenario, wake, store, { restart: (downMs) => restart(downMs) });
   const serviceRoutes: Route[] = [...core.routes(), ...bridgeRoutes(store, scenario)];
   const ownRoutes = controlRoutes(control);
 
@@ -120,6 +122,7 @@ export async function startStandin(options: StandinOptions = {}): Promise<Standi
     }
     const body = await parseBody(req, await readRawBody(req));
     if (!isControl) scenario.record(recordOf(req, url, recordedBody(body)));
+    if (!isControl && scenario.fault && (await playFault(scenario.fault, res))) return;
     if (!isControl) {
       const override = scenario.takeOverride(method, url.pathname);
       if (override?.delayMs) await sleep(override.delayMs);
@@ -148,13 +151,28 @@ export async function startStandin(options: StandinOptions = {}): Promise<Standi
     wake.accept(req, socket, head);
   });
 
-  await new Promise<void>((resolve, reject) => {
-    server.once('error', reject);
-    server.listen(port, '127.0.0.1', () => {
-      server.off('error', reject);
-      resolve();
+  const listen = (on: number) =>
+    new Promise<void>((resolve, reject) => {
+      server.once('error', reject);
+      server.listen(on, '127.0.0.1', () => {
+        server.off('error', reject);
+        resolve();
+      });
     });
-  });
+  const dropEverything = () => {
+    core.closeAll();
+    wake.dropAll();
+    const closed = new Promise<void>((resolve) => server.close(() => resolve()));
+    server.closeAllConnections();
+    return closed;
+  };
+  async function restart(downMs: number): Promise<void> {
+    await dropEverything();
+    await sleep(downMs);
+    await listen(actualPort);
+  }
+
+  await listen(port);
   const actualPort = (server.address() as AddressInfo).port;
 
   return {
@@ -163,11 +181,8 @@ export async function startStandin(options: StandinOptions = {}): Promise<Standi
     key,
     control,
     close: async () => {
-      core.closeAll();
+      await dropEverything();
       wake.close();
-      const closed = new Promise<void>((resolve) => server.close(() => resolve()));
-      server.closeAllConnections();
-      await closed;
     },
   };
 }

@@ -377,6 +377,73 @@ describe('wake socket', () => {
   });
 });
 
+describe('faults', () => {
+  const rules = { rules: ['gmail_search *', 'business_sql SELECT *', 'telegram_send --chat briefing *'] };
+  const rulesBytes = JSON.stringify(rules).length;
+  const control = (path: string, body?: unknown) => call('POST', `/_control/${path}`, body);
+
+  /** How a GET of the rules ends: status, body as received (or the reading's failure) and time. */
+  async function readRules(): Promise<{ status: number; body: string; ms: number }> {
+    const started = performance.now();
+    try {
+      const response = await fetch(`${standin.url}/rules`, { headers: auth(), signal: AbortSignal.timeout(1000) });
+      const body = await response.text().catch((error: Error) => `failed: ${error.name}`);
+      return { status: response.status, body, ms: performance.now() - started };
+    } catch (error) {
+      return { status: 0, body: `failed: ${(error as Error).name}`, ms: performance.now() - started };
+    }
+  }
+
+  it.each<[string, Record<string, unknown>, (seen: Awaited<ReturnType<typeof readRules>>) => void]>([
+    ['hang: never answered', { kind: 'hang' }, (seen) => expect(seen.body).toBe('failed: TimeoutError')],
+    [
+      'slow: every byte arrives, one at a time',
+      { kind: 'slow', byteDelayMs: 1 },
+      (seen) => {
+        expect(JSON.parse(seen.body)).toEqual(rules);
+        expect(seen.ms).toBeGreaterThan(rulesBytes);
+      },
+    ],
+    [
+      'drop: the head and half a body, then the connection is gone',
+      { kind: 'drop' },
+      (seen) => expect([seen.status, seen.body]).toEqual([200, 'failed: TypeError']),
+    ],
+    ['error: a 500 with a detail', { kind: 'error' }, (seen) => expect([seen.status, JSON.parse(seen.body)]).toEqual([500, { detail: 'stand-in fault' }])],
+    [
+      'garbage: a 200 whose body is not JSON',
+      { kind: 'garbage' },
+      (seen) => {
+        expect(seen.status).toBe(200);
+        expect(() => JSON.parse(seen.body)).toThrow();
+      },
+    ],
+  ])('%s, until cleared; the control interface stays answering', async (_, fault, check) => {
+    expect((await control('fault', fault)).status).toBe(200);
+    check(await readRules());
+    expect((await call('GET', '/_control/runs')).status).toBe(200);
+    expect((await control('fault/clear')).status).toBe(200);
+    const after = await readRules();
+    expect([after.status, JSON.parse(after.body)]).toEqual([200, rules]);
+  });
+
+  it('refuses a fault it does not know', async () => {
+    expect((await control('fault', { kind: 'fire' })).status).toBe(400);
+  });
+
+  it('restarts: streams are cut, nothing answers for a while, then the data is as it was', async () => {
+    await call('POST', '/rules/remove', { pattern: 'gmail_search *' });
+    standin.control.setDeltaDelay(1000);
+    const { stream } = await startRun('hello');
+    const reading = stream.next().catch((error: Error) => error);
+    expect((await control('restart', { ms: 300 })).status).toBe(200);
+    expect(await reading).toBeInstanceOf(Error);
+    expect((await readRules()).status).toBe(0);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    expect(JSON.parse((await readRules()).body)).toEqual({ rules: rules.rules.slice(1) });
+  });
+});
+
 it('closes every connection at once and can start again on the same port', async () => {
   const own = await startStandin({ port: 0, key: 'k', deltaDelayMs: 1000 });
   const started = await fetch(`${own.url}/core/v1/runs`, {
