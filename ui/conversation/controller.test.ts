@@ -515,6 +515,36 @@ describe('state poll', () => {
     conversation.dispose();
   });
 
+  it('recovers on the next poll after both services were away: connection, profile, state and automations', async () => {
+    let away = true;
+    const unanswered = () => Promise.reject(new Error('The Bridge did not answer in time'));
+    const automation = { id: 'daily', name: 'Daily', schedule: '0 8 * * *', enabled: true, last_run: '', last_status: '', next_run: '' };
+    const { conversation } = await connected({
+      checkCore: async () => (away ? { ok: false, detail: 'The Core did not answer in time' } : { ok: true, detail: 'm' }),
+      fetchAppConfig: async () => (away ? unanswered() : readAppConfig({ onboarded: true, company: 'Tolv' })),
+      fetchState: async () => (away ? unanswered() : readBridgeState({ approvals: [{}] })),
+      fetchAutomations: async () => (away ? unanswered() : [automation]),
+    });
+    await vi.waitFor(() => expect(conversation.snapshot().notice).toBe('The Bridge did not answer in time'));
+    expect(conversation.snapshot()).toMatchObject({ kestoState: 'offline', appConfig: null });
+
+    away = false;
+    await conversation.refreshState();
+    await vi.waitFor(() => expect(conversation.snapshot().appConfig?.company).toBe('Tolv'));
+    expect(conversation.snapshot()).toMatchObject({
+      connection: { ok: true },
+      kestoState: 'idle',
+      notice: '',
+      bridgeState: { approvals: [{}] },
+      automations: [automation],
+    });
+
+    away = true;
+    await conversation.refreshState();
+    expect(conversation.snapshot()).toMatchObject({ automations: [automation], bridgeState: { approvals: [{}] } });
+    conversation.dispose();
+  });
+
   /** A conversation whose state reads the test answers by hand; each read keeps its signal. */
   function handAnsweredPolls() {
     const reads: Array<{ fresh: boolean; apiKey: string; reply: Deferred<BridgeState>; signal: AbortSignal }> = [];

@@ -112,6 +112,9 @@ export function createConversation(initialSettings: Settings, services: Conversa
     check = current;
     const settings = get().settings;
     const isCurrent = () => check === current && !lifetime.signal.aborted;
+    const done = () => {
+      if (check === current) check = null;
+    };
     let connection: ConnectionStatus;
     try {
       connection = await services.checkCore(settings, current.signal);
@@ -119,15 +122,18 @@ export function createConversation(initialSettings: Settings, services: Conversa
       connection = { ok: false, detail: errorText(error) };
     }
     if (!isCurrent()) return;
-    set({ connection, kestoState: connection.ok ? 'idle' : 'offline' });
-    if (!connection.ok) return;
+    // A check that finds the connection still there leaves what the assistant is doing alone.
+    const kestoState = !connection.ok ? 'offline' : get().connection.ok ? get().kestoState : 'idle';
+    set({ connection, kestoState });
+    if (!connection.ok) return done();
     let appConfig: AppConfig;
     try {
       appConfig = await services.fetchAppConfig(settings, current.signal);
     } catch {
-      return;
+      return done();
     }
     if (!isCurrent()) return;
+    done();
     set({ appConfig });
     const held = get().settings;
     const named = {
@@ -161,7 +167,7 @@ export function createConversation(initialSettings: Settings, services: Conversa
   async function readState(settings: Settings, fresh: boolean, signal: AbortSignal): Promise<void> {
     const [state, automations] = await Promise.allSettled([
       services.fetchState(settings, fresh, signal),
-      services.fetchAutomations(settings, signal).catch((): readonly Automation[] => []),
+      services.fetchAutomations(settings, signal),
     ]);
     if (signal.aborted) return;
     if (state.status === 'rejected') {
@@ -170,9 +176,13 @@ export function createConversation(initialSettings: Settings, services: Conversa
     }
     set({
       bridgeState: state.value,
-      automations: automations.status === 'fulfilled' ? automations.value : [],
+      // A list that failed to come keeps the one shown, so the switches never vanish on a hiccup.
+      automations: automations.status === 'fulfilled' ? automations.value : get().automations,
       notice: '',
     });
+    // The Bridge answers again: a connection or profile that failed earlier is asked for anew,
+    // so a service that was away needs no restart of the window.
+    if (!check && (!get().connection.ok || get().appConfig === null)) void checkConnection();
   }
 
   function restartPolling(): void {
