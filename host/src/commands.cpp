@@ -63,11 +63,14 @@ void CommandHandler::secret_get(const CommandReply& reply) const {
   environment_.secrets->read(answer_with(reply));
 }
 
-// {"key": text}, not empty; an empty key is removed with secret_delete instead.
+// {"key": text}, not empty; an empty key is removed with secret_delete instead. The keyring keeps
+// text up to its first NUL, so a key holding one, or a line break, is refused whole.
 void CommandHandler::secret_set(const Json& args, const CommandReply& reply) const {
   const Json key = args.is_object() ? args.value("key", Json()) : Json();
   if (!key.is_string() || key.get_ref<const std::string&>().empty())
     return reply(CommandOutcome::failure("The API key is a text that is not empty"));
+  if (key.get_ref<const std::string&>().find_first_of(std::string_view("\0\n\r", 3)) != std::string::npos)
+    return reply(CommandOutcome::failure("The API key cannot hold a line break or a NUL character"));
   if (!environment_.secrets) return reply(CommandOutcome::failure(kNoKeyring));
   environment_.secrets->write(key.get<std::string>(), answer_with(reply));
 }

@@ -5,6 +5,12 @@
 
 namespace kesto {
 
+// Why a read found no key although the keyring holds one: its collection is locked and the unlock
+// failed, or the user (or a desktop that cannot show the prompt) dismissed the unlock prompt.
+inline constexpr char kKeyringLocked[] = "The system keyring is locked";
+inline constexpr char kKeyringUnlockDeclined[] = "Unlocking the system keyring was declined";
+inline constexpr char kKeyringEntryNotText[] = "The system keyring holds the key as something other than text";
+
 // What the keyring answered: on success the key (none when nothing is stored, and always none
 // after a write or a removal); otherwise why it could not, a text that never holds the key.
 struct SecretResult {

@@ -1,9 +1,13 @@
 #include "secret_store_libsecret.h"
 
+// The search that tells a locked entry from a missing one is only in libsecret's path API.
+#define SECRET_API_SUBJECT_TO_CHANGE
 #include <libsecret/secret.h>
 
 #include <memory>
 #include <string>
+
+#include "glib_owned.h"
 
 namespace kesto {
 namespace {
@@ -40,15 +44,75 @@ gpointer hold(Done done) { return new Done(std::move(done)); }
 
 std::unique_ptr<Done> take(gpointer held) { return std::unique_ptr<Done>(static_cast<Done*>(held)); }
 
-void on_lookup(GObject*, GAsyncResult* result, gpointer held) {
-  const std::unique_ptr<Done> done = take(held);
+// A read follows the entry itself rather than asking libsecret for the password, which answers
+// "nothing stored" alike for a missing entry and for one whose keyring stayed locked.
+struct Reading {
+  Done done;
+  GObjectPtr<SecretService> service;
+};
+
+struct StrvFree {
+  void operator()(gchar** texts) const { g_strfreev(texts); }
+};
+using OwnedStrv = std::unique_ptr<gchar*, StrvFree>;
+
+void on_secret(GObject*, GAsyncResult* result, gpointer held) {
+  const std::unique_ptr<Reading> reading(static_cast<Reading*>(held));
   GError* error = nullptr;
-  gchar* secret = secret_password_lookup_finish(result, &error);
-  if (error) return (*done)(SecretResult::failed(failure_text(error)));
-  if (!secret) return (*done)(SecretResult::found(std::nullopt));
-  std::string key(secret);
-  secret_password_free(secret);
-  (*done)(SecretResult::found(std::move(key)));
+  SecretValue* value = secret_service_get_secret_for_dbus_path_finish(reading->service.get(), result, &error);
+  if (error) return reading->done(SecretResult::failed(failure_text(error)));
+  if (!value) return reading->done(SecretResult::found(std::nullopt));
+  const gchar* text = secret_value_get_text(value);
+  SecretResult answer = text ? SecretResult::found(std::string(text)) : SecretResult::failed(kKeyringEntryNotText);
+  secret_value_unref(value);
+  reading->done(std::move(answer));
+}
+
+void read_secret(std::unique_ptr<Reading> reading, const gchar* path) {
+  SecretService* service = reading->service.get();
+  secret_service_get_secret_for_dbus_path(service, path, nullptr, on_secret, reading.release());
+}
+
+// An unlock prompt that the user dismisses, or that cannot be shown, ends without an error and
+// without unlocking anything.
+void on_unlock(GObject*, GAsyncResult* result, gpointer held) {
+  std::unique_ptr<Reading> reading(static_cast<Reading*>(held));
+  GError* error = nullptr;
+  gchar** unlocked_paths = nullptr;
+  secret_service_unlock_dbus_paths_finish(reading->service.get(), result, &unlocked_paths, &error);
+  const OwnedStrv unlocked(unlocked_paths);
+  if (error) {
+    const OwnedError owned(error);
+    return reading->done(SecretResult::failed(std::string(kKeyringLocked) + ": " + owned->message));
+  }
+  if (!unlocked || !unlocked.get()[0]) return reading->done(SecretResult::failed(kKeyringUnlockDeclined));
+  read_secret(std::move(reading), unlocked.get()[0]);
+}
+
+void on_search(GObject*, GAsyncResult* result, gpointer held) {
+  std::unique_ptr<Reading> reading(static_cast<Reading*>(held));
+  GError* error = nullptr;
+  gchar** unlocked_paths = nullptr;
+  gchar** locked_paths = nullptr;
+  secret_service_search_for_dbus_paths_finish(reading->service.get(), result, &unlocked_paths, &locked_paths, &error);
+  const OwnedStrv unlocked(unlocked_paths), locked(locked_paths);
+  if (error) return reading->done(SecretResult::failed(failure_text(error)));
+  if (unlocked && unlocked.get()[0]) return read_secret(std::move(reading), unlocked.get()[0]);
+  if (!locked || !locked.get()[0]) return reading->done(SecretResult::found(std::nullopt));
+  SecretService* service = reading->service.get();
+  secret_service_unlock_dbus_paths(service, const_cast<const gchar**>(locked.get()), nullptr, on_unlock,
+                                   reading.release());
+}
+
+void on_service(GObject*, GAsyncResult* result, gpointer held) {
+  std::unique_ptr<Reading> reading(static_cast<Reading*>(held));
+  GError* error = nullptr;
+  reading->service.reset(secret_service_get_finish(result, &error));
+  if (error) return reading->done(SecretResult::failed(failure_text(error)));
+  GHashTable* attributes = secret_attributes_build(&kApiKeySchema, "purpose", kPurpose, nullptr);
+  SecretService* service = reading->service.get();
+  secret_service_search_for_dbus_paths(service, &kApiKeySchema, attributes, nullptr, on_search, reading.release());
+  g_hash_table_unref(attributes);
 }
 
 void on_store(GObject*, GAsyncResult* result, gpointer held) {
@@ -70,7 +134,7 @@ void on_clear(GObject*, GAsyncResult* result, gpointer held) {
 class LibsecretStore final : public SecretStore {
 public:
   void read(Done done) override {
-    secret_password_lookup(&kApiKeySchema, nullptr, on_lookup, hold(std::move(done)), "purpose", kPurpose, nullptr);
+    secret_service_get(SECRET_SERVICE_OPEN_SESSION, nullptr, on_service, new Reading{std::move(done), nullptr});
   }
 
   void write(const std::string& key, Done done) override {

@@ -160,6 +160,13 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"error":"The API key is a text that is not empty"})", nullptr},
         ServiceCase{"set_no_key", "secret_set", R"([])", std::nullopt,
                     R"({"error":"The API key is a text that is not empty"})", nullptr},
+        // The keyring would keep such a key cut short at its NUL, or with a line the page never sends.
+        ServiceCase{"set_nul", "secret_set", R"({"key":"k-4\u00006"})", std::nullopt,
+                    R"({"error":"The API key cannot hold a line break or a NUL character"})", nullptr},
+        ServiceCase{"set_line_feed", "secret_set", R"({"key":"k-456\n"})", std::nullopt,
+                    R"({"error":"The API key cannot hold a line break or a NUL character"})", nullptr},
+        ServiceCase{"set_carriage_return", "secret_set", R"({"key":"k\r456"})", std::nullopt,
+                    R"({"error":"The API key cannot hold a line break or a NUL character"})", nullptr},
         ServiceCase{"delete", "secret_delete", "{}", SecretResult::done(), R"({"ok":null})", "erase"},
         ServiceCase{"delete_fails", "secret_delete", "{}", SecretResult::failed("System keyring unavailable"),
                     R"({"error":"System keyring unavailable"})", "erase"}),

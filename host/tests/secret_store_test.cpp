@@ -1,7 +1,9 @@
 // Run by secret_store_test.sh on private session buses: the WithService cases with a Secret
-// Service on the bus, the WithoutService cases with none.
+// Service on the bus, the LockedService cases with one whose keyring gets locked and whose unlock
+// prompt cannot be shown, the WithoutService cases with none.
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <libsecret/secret.h>
 
 #include "secret_store_libsecret.h"
 
@@ -45,6 +47,38 @@ TEST(WithService, KeepsOneKeyAcrossStoresUntilRemoved) {
   EXPECT_FALSE(read(*store).key);
   // Removing what is not there is no failure.
   EXPECT_TRUE(erase(*store).ok);
+}
+
+// Locks the default collection as a screen lock or the user would; true when it is locked.
+bool lock_default_keyring() {
+  GError* error = nullptr;
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+  SecretCollection* collection = service ? secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                                            SECRET_COLLECTION_NONE, nullptr, &error)
+                                         : nullptr;
+  GList* objects = collection ? g_list_append(nullptr, collection) : nullptr;
+  const gint locked = objects ? secret_service_lock_sync(service, objects, nullptr, nullptr, &error) : 0;
+  g_list_free(objects);
+  if (collection) g_object_unref(collection);
+  if (service) g_object_unref(service);
+  if (error) ADD_FAILURE() << error->message;
+  g_clear_error(&error);
+  return locked == 1;
+}
+
+// A locked keyring whose unlock prompt ends unanswered is neither "no key" nor a loss: the read
+// says so, and nothing is written or removed by reading.
+TEST(LockedService, TellsALockedEntryFromAMissingOne) {
+  const auto store = create_libsecret_store();
+  ASSERT_TRUE(write(*store, "kept-key").ok);
+  ASSERT_TRUE(lock_default_keyring());
+
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const SecretResult locked = read(*create_libsecret_store());
+    EXPECT_FALSE(locked.ok);
+    EXPECT_FALSE(locked.key);
+    EXPECT_EQ(locked.error, kKeyringUnlockDeclined);
+  }
 }
 
 TEST(WithoutService, EveryOperationFailsWithATextWithoutTheKey) {

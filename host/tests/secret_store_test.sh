@@ -17,4 +17,10 @@ dbus-run-session -- bash -c '
   printf "test-password" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
   exec "$1" --gtest_filter="WithService.*"' bash "$test_binary"
 
+# The same daemon with its keyring locked; without a display the unlock prompt cannot be shown,
+# which ends the prompt as dismissed.
+dbus-run-session -- bash -c '
+  printf "test-password" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
+  exec "$1" --gtest_filter="LockedService.*"' bash "$test_binary"
+
 dbus-run-session --config-file="$here/bus_without_services.conf" -- "$test_binary" --gtest_filter='WithoutService.*'
