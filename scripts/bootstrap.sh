@@ -10,6 +10,8 @@ packages=(
   xvfb xauth xdotool imagemagick procps
   chromium espeak-ng sox fonts-dejavu-core fonts-symbola
   pulseaudio pulseaudio-utils gstreamer1.0-pulseaudio dbus-daemon gnome-keyring
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  pocketsphinx pocketsphinx-en-us
 )
 
 missing=()

@@ -1,8 +1,9 @@
 import { localStamp } from './clock.ts';
-import type { ScenarioState } from './control.ts';
+import { DEFAULT_TRANSCRIPT, type ScenarioState } from './control.ts';
 import { documentRoutes } from './documentRoutes.ts';
 import { HttpError, jsonObject, textField } from './http.ts';
 import { missionRoutes } from './missionRoutes.ts';
+import { recognise } from './recognise.ts';
 import { checkRecording } from './recording.ts';
 import { Reply, route, type Route } from './router.ts';
 import type { BridgeData } from './sampleData.ts';
@@ -29,13 +30,16 @@ function speechRoutes(scenario: ScenarioState): Route[] {
       const { wav } = await synthesize(text);
       return new Reply(200, undefined, { type: 'audio/wav', data: wav });
     }),
-    route('POST', '/stt', ({ body }) => {
+    route('POST', '/stt', async ({ body }) => {
       const audio = body.files.audio;
       if (!audio) throw new HttpError(400, 'an audio part is required');
       const check = checkRecording(audio);
       if ('problem' in check) throw new HttpError(400, check.problem);
       // Digital silence holds no words, as a real recogniser would find.
-      return { text: check.silent ? '' : scenario.transcript };
+      if (check.silent) return { text: '' };
+      if (scenario.transcript !== undefined) return { text: scenario.transcript };
+      const heard = check.speech16k ? await recognise(audio.data) : undefined;
+      return { text: heard ?? DEFAULT_TRANSCRIPT };
     }),
   ];
 }

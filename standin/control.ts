@@ -61,7 +61,8 @@ export class ScenarioState {
   overrides: Override[] = [];
   /** Per role template key, what its next runs do, oldest first. */
   roleControls = new Map<string, RoleControl[]>();
-  transcript = DEFAULT_TRANSCRIPT;
+  /** Set by a test; otherwise a recogniser, where installed, hears what was said. */
+  transcript: string | undefined;
   deltaDelayMs: number;
   /** Played on every request to the services until cleared. */
   fault: Fault | undefined;
@@ -187,7 +188,7 @@ export class StandinControl {
     return [...this.state.runs];
   }
 
-  /** What POST /stt answers from now on. */
+  /** What POST /stt answers from now on, until reset; unscripted, a recogniser hears the recording. */
   setTranscript(text: string): void {
     this.state.transcript = text;
   }
@@ -283,7 +284,7 @@ export class StandinControl {
     s.fault = undefined;
     s.forgetReleases();
     s.roleControls.clear();
-    s.transcript = DEFAULT_TRANSCRIPT;
+    s.transcript = undefined;
     s.deltaDelayMs = s.initialDeltaDelayMs;
     this.wake.resetCounts();
   }

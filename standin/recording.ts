@@ -5,7 +5,8 @@ import type { UploadedFile } from './http.ts';
 const WEBM_MAGIC = Buffer.from([0x1a, 0x45, 0xdf, 0xa3]);
 const PCM_FORMATS = new Set([1, 3, 0xfffe]); // integer, float, extensible
 
-export type RecordingCheck = { problem: string } | { silent: boolean };
+/** `speech16k`: 16 kHz mono 16-bit PCM, the format the interface records and a recogniser reads. */
+export type RecordingCheck = { problem: string } | { silent: boolean; speech16k: boolean };
 
 interface WavFormat {
   format: number;
@@ -51,7 +52,11 @@ function checkWav(data: Buffer): RecordingCheck {
       // A streamed WAV may claim more data than it holds; what is there counts.
       const end = Math.min(data.length, body + size);
       if (end - body < format.blockAlign) return { problem: 'WAV file holds no samples' };
-      return { silent: format.bits === 16 && format.format === 1 && isAllZero(data, body, end) };
+      const pcm16 = format.bits === 16 && format.format === 1;
+      return {
+        silent: pcm16 && isAllZero(data, body, end),
+        speech16k: pcm16 && format.channels === 1 && format.rate === 16000,
+      };
     }
     at = body + size + (size % 2);
   }
@@ -63,6 +68,7 @@ function isAllZero(data: Buffer, start: number, end: number): boolean {
   return true;
 }
 
+const compressed: RecordingCheck = { silent: false, speech16k: false };
 const extensionOf = (name: string) => /\.([a-z0-9]+)$/i.exec(name)?.[1].toLowerCase() ?? '';
 
 /** Whether the upload can be decoded, and if so whether it is digital silence (WAV only). */
@@ -73,10 +79,10 @@ export function checkRecording(file: UploadedFile): RecordingCheck {
     case 'wav':
       return checkWav(file.data);
     case 'webm':
-      return file.data.subarray(0, 4).equals(WEBM_MAGIC) ? { silent: false } : { problem: 'not a webm file' };
+      return file.data.subarray(0, 4).equals(WEBM_MAGIC) ? compressed : { problem: 'not a webm file' };
     case 'm4a':
     case 'mp4':
-      return file.data.toString('latin1', 4, 8) === 'ftyp' ? { silent: false } : { problem: 'not an mp4 file' };
+      return file.data.toString('latin1', 4, 8) === 'ftyp' ? compressed : { problem: 'not an mp4 file' };
     default:
       return { problem: `cannot decode audio named "${file.name}"` };
   }

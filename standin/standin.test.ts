@@ -1,11 +1,27 @@
 // @vitest-environment node
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { request } from 'node:http';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { once } from 'node:events';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import WebSocket from 'ws';
 import { appendToLog, LOG_LIMIT } from './control.ts';
 import { startStandin, WAKE_KEY_TIMEOUT_CODE, WAKE_UNAUTHORIZED_CODE, type Standin } from './server.ts';
 import { toneWav } from './speech.ts';
+
+/** One second of a 440 Hz tone as a 16 kHz 16-bit mono WAV. */
+function toneWav16k(): Buffer {
+  const samples = Buffer.alloc(32000);
+  for (let i = 0; i < 16000; i++) samples.writeInt16LE(Math.round(Math.sin((2 * Math.PI * 440 * i) / 16000) * 9000), i * 2);
+  const header = Buffer.from(toneWav('').subarray(0, 44));
+  header.writeUInt32LE(36 + samples.length, 4);
+  header.writeUInt32LE(16000, 24);
+  header.writeUInt32LE(32000, 28);
+  header.writeUInt32LE(samples.length, 40);
+  return Buffer.concat([header, samples]);
+}
 
 let standin: Standin;
 const auth = () => ({ Authorization: `Bearer ${standin.key}` });
@@ -119,6 +135,7 @@ describe('endpoints', () => {
   });
 
   describe('transcribes only a recording it can decode', () => {
+    beforeEach(() => standin.control.setTranscript('How are we doing today?'));
     const tone = toneWav('a few words of speech');
     const silence = Buffer.from(tone);
     silence.fill(0, 44);
@@ -150,6 +167,37 @@ describe('endpoints', () => {
       expect(response.status).toBe(status);
       expect(await response.json()).toEqual(status === 200 ? { text: answer } : { detail: answer });
     });
+  });
+
+  describe('hears what a recording says when no transcript is scripted', () => {
+    const said = 'what is on my calendar today';
+    const spoken = (rate: number) => {
+      const folder = mkdtempSync(join(tmpdir(), 'standin-test-'));
+      try {
+        execFileSync('espeak-ng', ['-v', 'en-us+klatt', '-s', '120', '-w', join(folder, 'said.wav'), said]);
+        execFileSync('sox', [join(folder, 'said.wav'), '-r', String(rate), '-c', '1', '-b', '16', join(folder, 'a.wav')]);
+        return readFileSync(join(folder, 'a.wav'));
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+    };
+    const upload = async (wav: Buffer) => {
+      const body = new FormData();
+      body.append('audio', new Blob([new Uint8Array(wav)]), 'a.wav');
+      return ((await (await call('POST', '/stt', body)).json()) as { text: string }).text;
+    };
+
+    it('recognises the words of 16 kHz speech', async () => {
+      const heard = (await upload(spoken(16000))).split(' ');
+      expect(said.split(' ').filter((word) => heard.includes(word)).length).toBeGreaterThanOrEqual(5);
+    }, 30_000);
+
+    it.each([
+      ['16 kHz sound without speech', toneWav16k(), ''],
+      ['a format the recogniser does not read (22.05 kHz)', toneWav('a few words'), 'How are we doing today?'],
+    ])('%s', async (_case, wav, answer) => {
+      expect(await upload(wav)).toBe(answer);
+    }, 30_000);
   });
 
   it('answers speech as WAV', async () => {
