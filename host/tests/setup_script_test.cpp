@@ -221,11 +221,12 @@ TEST(BundledSetup, NeverPausesOnItsOwn) {
 
 TEST(BundledSetup, ResumesAfterARunThatWasKilled) {
   TempDir home;
-  // Slowed down so that the kill lands while the pieces go in place.
+  // Slowed down so that the kill lands while the pieces go in place. Reading its output to the end
+  // waits, as the runner does, for whatever the killed script had started.
   const std::string killed_run = "HOME='" + home.path().string() + "' KESTO_SETUP_PAUSE=0.3 timeout -s KILL 0.8 " +
                                  "/bin/bash '" + (kResources / "setup.sh").string() + "' '" +
-                                 (kResources / "core").string() + "' >/dev/null";
-  EXPECT_NE(std::system(killed_run.c_str()), 0);
+                                 (kResources / "core").string() + "' | cat >/dev/null";
+  ASSERT_EQ(std::system(killed_run.c_str()), 0);
   ASSERT_EQ(setup_state_in(home.path()), "missing");
   expect_installed(run_bundled_setup(home.path()), home.path());
 }
