@@ -208,6 +208,12 @@ describe('what the windows send', () => {
     const weekly = work.locator('.fw-auto', { hasText: 'Weekly revenue report' });
     await weekly.getByRole('button', { name: 'Run now' }).click();
     await screen.standin.control.waitForRequest({ method: 'POST', path: '/cron/weekly-report/run' }, PATIENCE_MS);
+    // The run's line shows on the main screen, just above the voice bar, whatever is open.
+    const notice = page.getByRole('status').locator('.notice');
+    await notice.getByText('▶ Weekly revenue report started').waitFor();
+    const [line, bar] = [(await notice.boundingBox())!, (await page.locator('.voice-bar').boundingBox())!];
+    expect(line.y + line.height).toBeLessThanOrEqual(bar.y);
+    expect(Math.abs(line.x + line.width / 2 - (bar.x + bar.width / 2))).toBeLessThan(2);
 
     await weekly.getByRole('switch', { name: 'Pause' }).click();
     await screen.standin.control.waitForRequest({ method: 'POST', path: '/cron/weekly-report/pause' }, PATIENCE_MS);

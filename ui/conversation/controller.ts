@@ -3,6 +3,7 @@ import { NOT_CONNECTED } from '../services/core';
 import { approvalAnswerFor } from './answerWords';
 import { withAnswering, withApproval, withoutApprovals, type WaitingApprovals } from './approvals';
 import { failureText } from './failureText';
+import { showNotice } from '../foundation/notices/noticeService';
 import { createStore } from '../foundation/store';
 import type {
   AppConfig,
@@ -95,6 +96,10 @@ export function createConversation(initialSettings: Settings, services: Conversa
   const store = createStore(initialConversationState(initialSettings));
   const set = (patch: Partial<ConversationState>) => store.update((s) => ({ ...s, ...patch }));
   const get = store.snapshot;
+  const report = (notice: string) => {
+    set({ notice });
+    showNotice(notice);
+  };
 
   const lifetime = new AbortController();
   let check: AbortController | null = null;
@@ -171,7 +176,7 @@ export function createConversation(initialSettings: Settings, services: Conversa
     ]);
     if (signal.aborted) return;
     if (state.status === 'rejected') {
-      set({ notice: errorText(state.reason) });
+      report(errorText(state.reason));
       return;
     }
     set({
@@ -238,7 +243,8 @@ export function createConversation(initialSettings: Settings, services: Conversa
       await services.sendApproval(get().settings, approval.runId, choice, lifetime.signal);
       dropApprovals((held) => held.id === id);
     } catch (error) {
-      store.update((s) => ({ ...s, notice: errorText(error), approvals: withAnswering(s.approvals, id, false) }));
+      store.update((s) => ({ ...s, approvals: withAnswering(s.approvals, id, false) }));
+      report(errorText(error));
     }
   }
 
@@ -341,7 +347,8 @@ export function createConversation(initialSettings: Settings, services: Conversa
     replaceSettings,
     setChatInput: (chatInput: string) => set({ chatInput }),
     setKestoState: (kestoState: KestoState) => set({ kestoState }),
-    setNotice: (notice: string) => set({ notice }),
+    /** Shown on the notice line and kept for the connection sheet's status. */
+    setNotice: report,
     setRecording: (recording: boolean) => set({ recording }),
     setAppConfig: (appConfig: AppConfig | null) => set({ appConfig }),
     /** For the mission runs: an approval they ask for waits, unspoken, until it is answered or

@@ -13,6 +13,7 @@ import { oldestWaiting } from '../conversation/approvals';
 import type { ApprovalChoice } from '../conversation/types';
 import { confirmDialog, DialogHost, dialogService } from '../foundation/dialogs';
 import { ErrorBoundary } from '../foundation/ErrorBoundary';
+import { NoticeLine, notices } from '../foundation/notices';
 import { formatTime } from '../foundation/time';
 import type { Settings } from '../foundation/settings';
 import type { ChatHandOver } from '../panels/chatHandOver';
@@ -124,6 +125,7 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
       toggleTalkMode: view.toggleTalkMode,
       closeEverything() {
         view.escape();
+        notices.dismiss();
         speech.stopSpeech();
       },
       startTalking: app.pushToTalk.start,
@@ -362,6 +364,7 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
           onHoldStart={app.pushToTalk.start}
           onHoldEnd={app.pushToTalk.stop}
         />
+        <NoticeLine />
         <Rail
           openPanel={screen.openPanel}
           worldBare={bare}
