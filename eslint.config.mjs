@@ -1,6 +1,6 @@
-// Lint for the interface, the stand-in, the browser tests and the benchmarks. Besides the usual
-// TypeScript and hooks rules it holds the interface's layer order: a folder imports only folders
-// below it, and world, panels and missions never import each other.
+// Lint for the interface, the host's page scripts, the stand-in, the browser tests and the
+// benchmarks. Besides the usual TypeScript and hooks rules it holds the interface's layer order: a
+// folder imports only folders below it, and world, panels and missions never import each other.
 import js from '@eslint/js';
 import reactHooks from 'eslint-plugin-react-hooks';
 import tseslint from 'typescript-eslint';
@@ -58,6 +58,19 @@ export default tseslint.config(
     // Tests read untyped JSON replies and poke at fakes.
     files: ['**/*.test.{ts,tsx}'],
     rules: { '@typescript-eslint/no-explicit-any': 'off' },
+  },
+  {
+    // The host's page scripts run as plain scripts in the window's page, before any module.
+    files: ['host/page/**/*.js'],
+    languageOptions: {
+      sourceType: 'script',
+      globals: Object.fromEntries(
+        ['window', 'document', 'CustomEvent', 'Element', 'Node', 'getComputedStyle', 'queueMicrotask'].map((name) => [
+          name,
+          'readonly',
+        ]),
+      ),
+    },
   },
   ...layerRules,
 );

@@ -1,0 +1,109 @@
+#include "page_bridge_gtk.h"
+
+#include <gtk/gtk.h>
+
+#include "glib_owned.h"
+#include "page_bridge.h"
+
+namespace kesto {
+
+void GtkEventSink::emit(std::string_view event, const Json& payload) noexcept {
+  try {
+    auto delivery = std::make_unique<Delivery>(Delivery{shared_from_this(), event_dispatch_script(event, payload)});
+    g_idle_add(deliver, delivery.release());
+  } catch (...) {
+    // A lost event is not reported back to the emitter.
+  }
+}
+
+void GtkEventSink::attach(WebKitWebView* view) {
+  view_ = view;
+  g_signal_connect_swapped(view, "destroy", G_CALLBACK(+[](GtkEventSink* sink) { sink->view_ = nullptr; }), this);
+}
+
+gboolean GtkEventSink::deliver(gpointer data) {
+  const std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
+  if (WebKitWebView* view = delivery->sink->view_)
+    webkit_web_view_evaluate_javascript(view, delivery->script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
+  return G_SOURCE_REMOVE;
+}
+
+namespace {
+
+// Into the page's own world when `world` is null.
+void add_top_frame_script(WebKitUserContentManager* content, std::string_view source, const char* world) {
+  const std::string text(source);
+  constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+  constexpr auto time = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+  WebKitUserScript* script = world
+                                 ? webkit_user_script_new_for_world(text.c_str(), frames, time, world, nullptr, nullptr)
+                                 : webkit_user_script_new(text.c_str(), frames, time, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+// The page's call stays open until its command answers, which may be after this returns.
+class OpenReply {
+public:
+  OpenReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+  OpenReply(const OpenReply&) = delete;
+  OpenReply& operator=(const OpenReply&) = delete;
+  ~OpenReply() { webkit_script_message_reply_unref(reply_); }
+
+  void answer(const std::string& text) const {
+    GObjectPtr<JSCValue> value(jsc_value_new_string(context_.get(), text.c_str()));
+    webkit_script_message_reply_return_value(reply_, value.get());
+  }
+
+private:
+  WebKitScriptMessageReply* reply_;
+  GObjectPtr<JSCContext> context_;
+};
+
+}  // namespace
+
+// The channels live in a script world of their own, filled only in the main frame: no other
+// frame, and no script of the page, reaches them but through window.kestoHost.
+void PageBridge::install(WebKitUserContentManager* content) {
+  add_top_frame_script(content, page_channel_script(), kHostWorld);
+  add_top_frame_script(content, page_host_script(), nullptr);
+  g_signal_connect(content, (std::string("script-message-with-reply-received::") + kInvokeChannel).c_str(),
+                   G_CALLBACK(on_invoke), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kInvokeChannel, kHostWorld);
+  g_signal_connect(content, (std::string("script-message-received::") + kWindowChannel).c_str(),
+                   G_CALLBACK(on_window_message), this);
+  webkit_user_content_manager_register_script_message_handler_in_world(content, kWindowChannel, kHostWorld);
+}
+
+// WebKitGTK tells neither the frame of a script message nor that of a permission request. The
+// channels exist only in the main frame (see install), and WebKit refuses the microphone to
+// frames of other origins on its own; the document is what the view shows.
+PageSource PageBridge::main_frame_source() const {
+  const gchar* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+  return {uri ? uri : "", true};
+}
+
+gboolean PageBridge::on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                               gpointer self) {
+  const auto* bridge = static_cast<PageBridge*>(self);
+  const OwnedText text(jsc_value_to_string(message));
+  auto open = std::make_shared<OpenReply>(reply, jsc_value_get_context(message));
+  answer_page_call(bridge->own_, bridge->permissions_, bridge->main_frame_source(), text ? text.get() : "",
+                   bridge->dispatch_, [open](const std::string& answer) { open->answer(answer); });
+  return TRUE;
+}
+
+void PageBridge::on_window_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self) {
+  const auto* bridge = static_cast<PageBridge*>(self);
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  GtkWidget* window = bridge->view_ ? gtk_widget_get_toplevel(GTK_WIDGET(bridge->view_)) : nullptr;
+  if (!GTK_IS_WINDOW(window) || !pointer || !bridge->own_.trusts(bridge->main_frame_source())) return;
+  gint x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(GTK_WINDOW(window), 1, x, y, gtk_get_current_event_time());
+}
+
+}  // namespace kesto

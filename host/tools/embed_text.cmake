@@ -1,0 +1,17 @@
+# Writes OUTPUT, a C++ source defining `std::string_view FUNCTION()` in namespace kesto for each
+# FUNCTION=FILE pair in PAIRS (separated by "|"), each returning the file's text.
+set(source "// Generated from the page scripts at build; edit those instead.\n#include <string_view>\n\nnamespace kesto {\n")
+string(REPLACE "|" ";" pairs "${PAIRS}")
+foreach(pair IN LISTS pairs)
+  string(REPLACE "=" ";" parts "${pair}")
+  list(GET parts 0 function)
+  list(GET parts 1 file)
+  file(READ "${file}" text)
+  string(FIND "${text}" ")KESTO_TEXT\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${file} holds the raw string's closing delimiter")
+  endif()
+  string(APPEND source "\nstd::string_view ${function}() {\n  return R\"KESTO_TEXT(${text})KESTO_TEXT\";\n}\n")
+endforeach()
+string(APPEND source "\n}  // namespace kesto\n")
+file(WRITE "${OUTPUT}" "${source}")
