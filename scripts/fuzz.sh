@@ -13,7 +13,7 @@ esac
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
-for target in setup_line request_path key_combination; do
+for target in setup_line request_path key_combination page_call; do
   work=$(mktemp -d)
   cp host/fuzz/corpus/"$target"/* "$work"/
   log=$(mktemp)

@@ -97,6 +97,41 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"blank_page", "about:blank", true, R"({"name":"run_setup"})", kRefused, nullptr}),
     [](const ::testing::TestParamInfo<CallCase>& case_info) { return case_info.param.name; });
 
+// {"name":"setup_state","args": ...} with `args` holding `depth` nested arrays around a text.
+std::string nested_call(int depth, const std::string& text = "x") {
+  return R"({"name":"setup_state","args":{"a":)" + std::string(depth - 2, '[') + '"' + text + '"' +
+         std::string(depth - 2, ']') + "}}";
+}
+
+TEST(PageCalls, AreRefusedUnrunWhenTooLargeOrTooDeep) {
+  struct Case {
+    std::string call;
+    const char* answer;  // the error text, or none when the call runs
+  };
+  const std::string brackets_in_text(200, '[');
+  const Case cases[] = {
+      {nested_call(kMaxPageCallDepth), nullptr},
+      {nested_call(kMaxPageCallDepth + 1), kPageCallTooDeep},
+      {nested_call(100000), kPageCallTooDeep},
+      // Brackets inside texts, escaped quotes included, are no nesting.
+      {nested_call(3, R"(\"[[)" + brackets_in_text), nullptr},
+      {nested_call(3, std::string(kMaxPageCallBytes - 60, 'k')), nullptr},
+      {nested_call(3, std::string(kMaxPageCallBytes, 'k')), kPageCallTooLarge},
+  };
+  for (const Case& c : cases) {
+    FakeCommands commands;
+    const std::vector<std::string> answers = answers_to(OwnPages(), {kAppPage, true}, c.call, commands.dispatch());
+    ASSERT_EQ(answers.size(), 1u);
+    if (c.answer) {
+      EXPECT_EQ(Json::parse(answers[0]), Json({{"error", c.answer}})) << c.call.size();
+      EXPECT_TRUE(commands.calls.empty());
+    } else {
+      EXPECT_EQ(Json::parse(answers[0]), Json::parse(R"({"ok":"installed"})")) << c.call.size();
+      EXPECT_EQ(commands.calls.size(), 1u);
+    }
+  }
+}
+
 TEST(PageCalls, AreAnsweredForTheDevServerInADevelopmentBuild) {
   FakeCommands commands;
   const OwnPages development("http://127.0.0.1:1420/");
