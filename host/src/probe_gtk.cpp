@@ -33,7 +33,7 @@ void on_probe_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
       webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                           nullptr);
   } else if (message == "quit") {
-    gtk_main_quit();
+    g_application_quit(g_application_get_default());
   } else {
     std::printf("probe %s\n", message.c_str());
   }

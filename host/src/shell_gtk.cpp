@@ -38,12 +38,32 @@ public:
 
   void register_commands(std::unique_ptr<CommandHandler> handler) override { commands_ = std::move(handler); }
 
+  // One instance per user session: a second launch hands over to the first, which presents its
+  // window, and ends. The application, and its process, end when the window closes.
   void run(const AppContext& context) override {
+    // The id names the window to the desktop: its WM_CLASS on X11, its app id on Wayland.
+    const char* id = context.identity.bundle_identifier.c_str();
+    g_set_prgname(id);
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
+    gdk_set_program_class(id);
     g_set_application_name(context.identity.product_name.c_str());
     g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", context.window.theme == Theme::dark,
                  nullptr);
+    context_ = &context;
+    const GObjectPtr<GtkApplication> application(gtk_application_new(id, G_APPLICATION_DEFAULT_FLAGS));
+    g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), this);
+    if (g_application_run(G_APPLICATION(application.get()), 0, nullptr) != 0)
+      throw std::runtime_error("the application could not start");
+  }
 
+private:
+  static void on_activate(GtkApplication* application, gpointer self) {
+    auto* shell = static_cast<GtkShell*>(self);
+    if (!shell->window_) shell->open_window(application, *shell->context_);
+    gtk_window_present(shell->window_);
+  }
+
+  void open_window(GtkApplication* application, const AppContext& context) {
     web_context_ = create_web_context(context.window, context.assets);
     bridge_ = std::make_unique<PageBridge>(own_pages_, context.permissions,
                                            [this](std::string_view name, const Json& args, const CommandReply& reply) {
@@ -55,16 +75,12 @@ public:
     install_probe(view, content.get());
     bridge_->attach(view);
     events_->attach(view);
-    GtkWidget* window = create_window(context, GTK_WIDGET(view));
-    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-
+    window_ = GTK_WINDOW(create_window(context, GTK_WIDGET(view)));
+    gtk_application_add_window(application, window_);
     webkit_web_view_load_uri(view, page_address(context).c_str());
-    gtk_widget_show_all(window);
-    gtk_window_present(GTK_WINDOW(window));
-    gtk_main();
+    gtk_widget_show_all(GTK_WIDGET(window_));
   }
 
-private:
   static GtkWidget* create_window(const AppContext& context, GtkWidget* view) {
     const WindowDescription& description = context.window;
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -123,6 +139,8 @@ private:
   const OwnPages own_pages_{kDevServer};
   GObjectPtr<WebKitWebContext> web_context_;
   std::unique_ptr<PageBridge> bridge_;
+  const AppContext* context_ = nullptr;
+  GtkWindow* window_ = nullptr;  // owned by GTK; the application ends when it closes
 };
 
 }  // namespace

@@ -2,7 +2,8 @@
 // prints "ready" and then one line per key it receives ("press space"); "grab KEYSYM MODIFIER..."
 // grabs that key with exactly those modifiers (ctrl, alt, shift, super) on the root window, as
 // another program's shortcut would, and prints "ready", or "taken" when it cannot. Both run until
-// they are ended.
+// they are ended. "close WINDOW" asks that window to close, as a window manager's close button
+// does, and ends.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -58,6 +59,19 @@ int run_grab(Display* display, int count, char** names) {
   for (XEvent event;;) XNextEvent(display, &event);
 }
 
+int run_close(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +79,7 @@ int main(int argc, char** argv) {
   if (!display) return std::fprintf(stderr, "no display\n"), 1;
   if (argc == 2 && std::strcmp(argv[1], "window") == 0) return run_window(display);
   if (argc >= 3 && std::strcmp(argv[1], "grab") == 0) return run_grab(display, argc - 2, argv + 2);
-  std::fprintf(stderr, "usage: x_test_client window | grab KEYSYM MODIFIER...\n");
+  if (argc == 3 && std::strcmp(argv[1], "close") == 0) return run_close(display, std::stoul(argv[2]));
+  std::fprintf(stderr, "usage: x_test_client window | grab KEYSYM MODIFIER... | close WINDOW\n");
   return 2;
 }

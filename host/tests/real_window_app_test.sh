@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The window as a desktop application under Xvfb: it carries its application id as WM_CLASS; a
+# second launch, made while another program has the focus, hands over to the running window,
+# which comes to the front with the focus, and ends at once with status 0, leaving one window;
+# closing the window ends the process.
+# Usage: real_window_app_test.sh RELEASE_EXECUTABLE SHOTS X_TEST_CLIENT APP_ID
+set -euo pipefail
+release=$1 shots=$2 x_client=$3 app_id=$4
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [ -z "${KESTO_INSIDE_XVFB:-}" ]; then
+  # A private session bus: the one instance is looked for there, not on the user's own.
+  KESTO_INSIDE_XVFB=1 exec dbus-run-session --config-file="$here/bus_without_services.conf" -- xvfb-run -a -s "-screen 0 1440x900x24" bash "$0" "$@"
+fi
+
+mkdir -p "$shots"
+home=$(mktemp -d) work=$(mktemp -d) pid=""
+source "$here/real_window_kit.sh"
+cleanup() {
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  stop_others
+  rm -rf "$home" "$work"
+}
+trap cleanup EXIT
+unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME
+export HOME=$home
+
+# The visible windows of the application, by the class it sets.
+app_windows() { xdotool search --onlyvisible --classname "^${app_id//./\\.}\$" 2>/dev/null || true; }
+
+HOME=$home "$release" >"$work/first.log" 2>&1 &
+pid=$!
+window=""
+for _ in $(seq 100); do
+  window=$(app_windows | head -n1)
+  [ -n "$window" ] && break
+  sleep 0.2
+done
+[ -n "$window" ] || { fail "[identity] no window with the class $app_id"; cat "$work/first.log"; exit 1; }
+wm_class=$(xprop -id "$window" WM_CLASS)
+[ "$wm_class" = "WM_CLASS(STRING) = \"$app_id\", \"$app_id\"" ] || fail "[identity] $wm_class"
+
+focus_other "$work/other.log"
+focus_stayed_on_other || fail "[second-launch] the other program did not get the focus"
+started=$(date +%s%N)
+status=0
+timeout 20 "$release" >"$work/second.log" 2>&1 || status=$?
+took=$((($(date +%s%N) - started) / 1000000))
+[ "$status" -eq 0 ] || fail "[second-launch] ended with status $status: $(cat "$work/second.log")"
+echo "second launch ended in $took ms"
+sleep 1
+import -window root "$shots/second-launch.png"
+count=$(app_windows | wc -l)
+[ "$count" -eq 1 ] || fail "[second-launch] $count windows"
+kill -0 "$pid" 2>/dev/null || fail "[second-launch] the first window ended"
+focused=$(xdotool getwindowfocus)
+[ "$focused" = "$window" ] || fail "[second-launch] the focus is on $focused, not the window $window"
+
+"$x_client" close "$window"
+for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+if kill -0 "$pid" 2>/dev/null; then
+  fail "[close] the process outlived its window"
+else
+  status=0
+  wait "$pid" || status=$?
+  pid=""
+  [ "$status" -eq 0 ] || fail "[close] ended with status $status"
+fi
+
+echo "screenshots: $shots"
+[ "$failures" -eq 0 ]
