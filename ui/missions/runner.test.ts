@@ -106,19 +106,15 @@ describe('a mission that runs through', () => {
     ]);
     expect(core.runs.every((run) => run.mode === missionRun)).toBe(true);
 
+    // Saves made while one of the mission is on its way go as the latest of them.
+    await settle();
     expect(savedStates(bridge.saves)).toEqual([
       'planning/plan',
       'planning/plan',
       'working/research',
       'working/research',
-      'working/research',
-      'working/research',
-      'working/research',
       'working/build',
       'working/build',
-      'working/build',
-      'reviewing/review',
-      'reviewing/review',
       'reviewing/review',
       'delivering/deliver',
       'done/done',
@@ -300,6 +296,7 @@ describe('failures', () => {
     for (const [id, role] of failedRoles) expect(logLines(ended)).toContain(`${id}: failed: ${role.output}`);
     const last = ended.status === 'failed' ? `orchestrator: failed: ${ended.error}` : ended.status === 'done' ? 'orchestrator: delivered' : 'orchestrator: stopped';
     expect(logLines(ended).at(-1)).toBe(last);
+    await settle();
     expect(bridge.saves.at(-1)).toEqual(ended);
   });
 

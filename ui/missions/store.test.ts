@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { fakeBridge, settings } from './fakeServices';
-import { createMissionStore, INTERRUPTED_AT_LOAD } from './store';
+import { createMissionStore, INTERRUPTED_AT_LOAD, type MissionStore } from './store';
 import type { Mission, MissionStatus } from './vocabulary';
 
 function mission(id: string, status: MissionStatus, changes: Partial<Mission> = {}): Mission {
@@ -18,6 +18,15 @@ function mission(id: string, status: MissionStatus, changes: Partial<Mission> = 
     error: null,
     ...changes,
   };
+}
+
+/** Lets the fake Bridge answer every save on its way. */
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+/** What a runner does at its end: the final record is saved, then the mission stops running. */
+function finish(store: MissionStore, status: MissionStatus): void {
+  void store.save(settings, mission('r', status, { phase: 'build' }));
+  store.setRunning('r', false);
 }
 
 function setup() {
@@ -69,16 +78,53 @@ describe('loading', () => {
     expect(bridge.saves).toEqual([]);
   });
 
-  it('drops a running mission the Bridge does not list until its next put brings it back in front', async () => {
+  it('keeps a mission running here that the Bridge does not list yet, in front', async () => {
     const { bridge, store, signal, ids } = setup();
+    store.putMission(mission('gone', 'done'));
     store.putMission(mission('r', 'working'));
     store.setRunning('r', true);
     bridge.listed = [mission('x', 'done')];
     await store.loadMissions(settings, signal);
-    expect(ids()).toEqual(['x']);
-
-    store.putMission(mission('r', 'reviewing'));
     expect(ids()).toEqual(['r', 'x']);
+    expect(bridge.saves).toEqual([]);
+  });
+
+  // The list answers with the Bridge's copies as they were when it was asked: a runner's later
+  // saves are not in them.
+  it.each<[string, (store: MissionStore) => void, MissionStatus]>([
+    ['running when asked, failed before the answer', (store) => finish(store, 'failed'), 'failed'],
+    ['running when asked, delivered before the answer', (store) => finish(store, 'done'), 'done'],
+    ['started after the ask, still running', (store) => store.setRunning('r', true), 'working'],
+  ])('keeps the store\'s copy of a mission %s, and saves nothing over it', async (_, meanwhile, status) => {
+    const { bridge, store, signal } = setup();
+    let answer: (missions: Mission[]) => void = () => {};
+    bridge.listMissions.mockImplementationOnce(() => new Promise((resolve) => (answer = resolve)));
+    store.putMission(mission('r', 'working', { phase: 'build' }));
+    if (status !== 'working') store.setRunning('r', true);
+    const loading = store.loadMissions(settings, signal);
+    meanwhile(store);
+    answer([mission('r', 'working', { phase: 'research' }), mission('other', 'reviewing')]);
+    await loading;
+
+    expect(store.snapshot().missions.map((m) => [m.id, m.status, m.phase])).toEqual([
+      ['r', status, 'build'],
+      ['other', 'interrupted', undefined],
+    ]);
+    await settle();
+    expect(bridge.saves.map((saved) => [saved.id, saved.status])).toEqual([
+      ...(status === 'working' ? [] : [['r', status]]),
+      ['other', 'interrupted'],
+    ]);
+  });
+
+  it('finds interrupted a mission whose runner ended before the list was asked for', async () => {
+    const { bridge, store, signal } = setup();
+    store.putMission(mission('r', 'working'));
+    store.setRunning('r', true);
+    store.setRunning('r', false);
+    bridge.listed = [mission('r', 'working')];
+    await store.loadMissions(settings, signal);
+    expect(store.snapshot().missions[0]).toMatchObject({ status: 'interrupted', error: INTERRUPTED_AT_LOAD });
   });
 
   it('raises a listing error and keeps the list', async () => {
@@ -132,6 +178,41 @@ describe('changes', () => {
     expect(store.snapshot().missions[0]).toEqual(working);
     expect(store.snapshot().missions[0]).not.toBe(working);
     expect(bridge.saves).toEqual([working]);
+  });
+
+  it('sends the saves of one mission one at a time, in order, the latest of those that waited going last', async () => {
+    const { bridge, store } = setup();
+    const answers: Array<(failed?: boolean) => void> = [];
+    bridge.saveMission.mockImplementation(async (_, saved) => {
+      bridge.saves.push(structuredClone(saved));
+      await new Promise<void>((resolve, reject) => answers.push((failed) => (failed ? reject(new Error('Saving mission failed (502)')) : resolve())));
+    });
+    const sent = () => bridge.saves.map((saved) => `${saved.id} ${saved.status}`);
+    const settledSaves: string[] = [];
+    const save = (record: Mission) => store.save(settings, record).then(() => settledSaves.push(`${record.id} ${record.status}`));
+
+    void save(mission('a', 'working'));
+    void save(mission('a', 'reviewing'));
+    void save(mission('b', 'working'));
+    void save(mission('a', 'delivering'));
+    void save(mission('a', 'failed'));
+    await settle();
+    expect(sent()).toEqual(['a working', 'b working']);
+
+    answers.shift()!(true);
+    await settle();
+    expect(sent()).toEqual(['a working', 'b working', 'a failed']);
+    expect(settledSaves).toEqual(['a working']);
+
+    answers.shift()!();
+    answers.shift()!();
+    await settle();
+    expect(settledSaves).toEqual(['a working', 'b working', 'a reviewing', 'a delivering', 'a failed']);
+    expect(store.snapshot().missions.find((m) => m.id === 'a')?.status).toBe('failed');
+
+    void save(mission('a', 'done'));
+    await settle();
+    expect(sent().at(-1)).toBe('a done');
   });
 
   it('ignores a failed save', async () => {

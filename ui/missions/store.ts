@@ -59,6 +59,13 @@ const LOG_TEXT_LIMIT = 200;
 
 export type MissionStore = ReturnType<typeof createMissionStore>;
 
+interface WaitingSave {
+  settings: Settings;
+  mission: Mission;
+  /** Resolves the saves this one stands for. */
+  settled: Array<() => void>;
+}
+
 export function createMissionStore({ bridge, lifetime, now = () => new Date() }: MissionStoreOptions) {
   // Every member is replaced on a change, never edited, so a snapshot can hold them as they are.
   let missions: readonly Mission[] = [];
@@ -73,11 +80,39 @@ export function createMissionStore({ bridge, lifetime, now = () => new Date() }:
 
   let templates: RoleTemplates | undefined;
   let latestLoad = 0;
+  // Counts the runner's ends, so a load can tell which missions ran here since it asked.
+  let runnerEnds = 0;
+  const endedAt = new Map<string, number>();
 
-  /** Saves in the background; the store keeps the state and the Bridge the last save it got. */
+  // Per mission with a save on its way: the newest record that waits for it (none yet: null).
+  // Saves of one mission reach the Bridge in the order made, one at a time; records that wait
+  // together are sent as the last of them, which holds everything the earlier ones held.
+  const waitingSaves = new Map<string, WaitingSave | null>();
+
+  /** Saves in the background, in order; the store keeps the state and the Bridge the last save it
+   * got. Resolves once this record, or a later one of the same mission, has been sent. */
   function saveQuietly(settings: Settings, mission: Mission): Promise<void> {
     if (lifetime.aborted) return Promise.resolve();
-    return bridge.saveMission(settings, mission, lifetime).catch(() => {});
+    return new Promise((settled) => {
+      if (waitingSaves.has(mission.id)) {
+        const earlier = waitingSaves.get(mission.id)?.settled ?? [];
+        waitingSaves.set(mission.id, { settings, mission, settled: [...earlier, settled] });
+      } else {
+        waitingSaves.set(mission.id, null);
+        void sendSaves({ settings, mission, settled: [settled] });
+      }
+    });
+  }
+
+  async function sendSaves(first: WaitingSave): Promise<void> {
+    const { id } = first.mission;
+    for (let save: WaitingSave | null = first; save; ) {
+      if (!lifetime.aborted) await bridge.saveMission(save.settings, save.mission, lifetime).catch(() => {});
+      for (const settled of save.settled) settled();
+      save = waitingSaves.get(id) ?? null;
+      waitingSaves.set(id, null);
+    }
+    waitingSaves.delete(id);
   }
 
   /** Takes a copy (with its own `roles` map and `log` list) in place of the record with the same
@@ -95,22 +130,29 @@ export function createMissionStore({ bridge, lifetime, now = () => new Date() }:
     subscribe: view.subscribe,
 
     /**
-     * Fills the list from the Bridge. Missions running here keep their state in memory; any other
-     * unfinished mission is found interrupted and saved so. A list that a newer load overtook is
-     * dropped. Fails with the Bridge's error and leaves the list as it was.
+     * Fills the list from the Bridge. A mission that ran here since the list was asked for (running
+     * then, or started or finished since) keeps the store's copy: the Bridge's may predate its last
+     * saves. Any other unfinished mission is found interrupted and saved so. A list that a newer
+     * load overtook is dropped. Fails with the Bridge's error and leaves the list as it was.
      */
     async loadMissions(settings: Settings, signal: AbortSignal): Promise<void> {
       const load = ++latestLoad;
+      const askedAt = runnerEnds;
       const listed = await bridge.listMissions(settings, signal);
       if (load !== latestLoad) return;
+      const ranHere = (id: string) => running.has(id) || (endedAt.get(id) ?? -1) >= askedAt;
+      const listedIds = new Set(listed.map((mission) => mission.id));
+      // One the Bridge does not list yet (its creation crossed the list request) stays in front.
+      const unlisted = missions.filter((mission) => ranHere(mission.id) && !listedIds.has(mission.id));
       const held = new Map(missions.map((mission) => [mission.id, mission]));
-      missions = listed.map((mission) => {
-        if (running.has(mission.id)) return held.get(mission.id) ?? mission;
+      const fromList = listed.map((mission) => {
+        if (ranHere(mission.id)) return held.get(mission.id) ?? mission;
         if (isFinal(mission.status)) return mission;
         const interrupted: Mission = { ...mission, status: 'interrupted', error: INTERRUPTED_AT_LOAD };
         void saveQuietly(settings, interrupted);
         return interrupted;
       });
+      missions = [...unlisted, ...fromList];
       notify();
     },
 
@@ -144,7 +186,10 @@ export function createMissionStore({ bridge, lifetime, now = () => new Date() }:
     setRunning(id: string, isRunning: boolean): void {
       const next = new Set(running);
       if (isRunning) next.add(id);
-      else next.delete(id);
+      else {
+        next.delete(id);
+        endedAt.set(id, runnerEnds++);
+      }
       running = next;
       notify();
     },
