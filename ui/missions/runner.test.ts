@@ -18,6 +18,7 @@ import {
 } from './fakeServices';
 import { createMissionRunner } from './runner';
 import { createMissionStore } from './store';
+import { readMission } from '../services/missionRecords';
 import type { Mission, RoleTemplates } from './vocabulary';
 
 const BRIEF = 'Find 20 agencies.';
@@ -451,6 +452,43 @@ describe('stop and resume', () => {
     expect(resumed).toMatchObject({ status: 'done', phase: 'done', error: null });
     expect(logLines(resumed).slice(0, 1)).toEqual(['Dorin: resumed']);
     expect(logLines(resumed).at(-1)).toBe('orchestrator: delivered');
+  });
+
+  it('keeps what it does not know through a retry: a role state, members of roles, plan and log', async () => {
+    const { bridge, core, store, runner, handlers } = setup();
+    const loaded = readMission({
+      id: 'm-9',
+      created: '2025-05-01T09:00:00',
+      brief: BRIEF,
+      business: 'Tandeo',
+      title: 'Loaded',
+      status: 'failed',
+      phase: 'build',
+      plan: { ...PLAN, priority: 'high' },
+      roles: {
+        researcher: { status: 'waiting-for-input', task: 'R', output: 'half', asked: ['Which city?'] },
+        strategist: { status: 'done', task: 'S', output: 's' },
+        builder: { status: 'failed', task: 'B', output: 'tool crashed', model: { name: 'large' } },
+        reviewer: { status: 'idle', task: 'V', output: '' },
+        designer: { status: 'drafting' },
+      },
+      log: [{ t: '2025-05-01T09:00:00', who: 'orchestrator', text: 'planning', level: 'info' }],
+      deliverable: '',
+      summary: '',
+      error: 'tool crashed',
+    })!;
+    store.putMission(loaded);
+    runner.resumeMission(settings, 'm-9', handlers);
+    const done = await finished(store, 'm-9');
+    await settle();
+
+    expect(core.steps()).toEqual(['builder', 'reviewer', 'deliver']);
+    const sent = bridge.saves.at(-1)!;
+    expect(sent.roles.researcher).toEqual(loaded.roles.researcher);
+    expect(sent.roles).toMatchObject({ builder: { status: 'done', model: { name: 'large' } }, designer: { status: 'drafting' } });
+    expect(sent.plan).toMatchObject({ priority: 'high' });
+    expect(sent.log[0]).toMatchObject({ level: 'info' });
+    expect(sent).toEqual(done);
   });
 
   it('retries a failed mission from the failed role, with the error cleared', async () => {

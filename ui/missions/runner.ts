@@ -22,6 +22,7 @@ import { extractDeliverable, parsePlan } from './answers.ts';
 import { missionCopy, type MissionStore } from './store.ts';
 import { fillTemplate, type TemplateVariables } from './template.ts';
 import {
+  TEAM_ROLES,
   timeStamp,
   type Mission,
   type MissionPlan,
@@ -77,9 +78,13 @@ function plannedRole(task: string | null): RoleRecord {
   return task === null ? { status: 'skipped', task: null, output: '' } : idleRole(task);
 }
 
+/** The four roles' records changed; members under other names stay as they are. */
 function mapRoles(roles: RoleRecords, change: (role: RoleRecord) => RoleRecord): RoleRecords {
-  const changed: RoleRecords = {};
-  for (const [id, role] of Object.entries(roles) as [TeamRole, RoleRecord][]) changed[id] = change(role);
+  const changed: RoleRecords = { ...roles };
+  for (const id of TEAM_ROLES) {
+    const role = roles[id];
+    if (role) changed[id] = change(role);
+  }
   return changed;
 }
 

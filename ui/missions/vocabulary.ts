@@ -7,6 +7,7 @@ export {
   PHASES,
   ROLE_STATUSES,
   TEAM_ROLES,
+  shownRoleStatus,
   type LogEntry,
   type Mission,
   type MissionPlan,

@@ -1,8 +1,10 @@
 // Missions as the Bridge stores them, read into typed records where they enter (wire.ts says what a
 // reader does with missing and wrong members). Members this version does not know are carried
-// along, because every save sends the whole record back.
+// along, in the mission and in its plan, roles and log entries, because every save sends the
+// whole record back.
 import {
   asRecord,
+  carrying,
   listOf,
   mapOf,
   maybe,
@@ -40,7 +42,7 @@ export type RoleStatus = (typeof ROLE_STATUSES)[number];
 /** A text, or null where there is none. */
 const textOrNull: Reader<string | null> = (value) => (typeof value === 'string' ? value : null);
 
-const readPlan = record({
+const readPlan = carrying(record({
   title: text,
   summary: text,
   /** The kind of deliverable, not its text. */
@@ -50,33 +52,48 @@ const readPlan = record({
   strategist: textOrNull,
   builder: text,
   reviewer: text,
-});
+}));
 export type MissionPlan = Read<typeof readPlan>;
 
-const readRole = record({
-  status: withDefault(oneOf(ROLE_STATUSES), 'idle'),
+/** A role status this version does not know: kept as the Bridge wrote it, so a save sends it
+ * back unchanged; views show it as "idle". */
+export type OtherRoleStatus = string & { readonly otherRoleStatus: true };
+
+const knownRoleStatus = oneOf(ROLE_STATUSES);
+
+/** The status as views show it. */
+export function shownRoleStatus(status: RoleStatus | OtherRoleStatus): RoleStatus {
+  return knownRoleStatus(status) ?? 'idle';
+}
+
+const readRoleStatus: Reader<RoleStatus | OtherRoleStatus> = (value) =>
+  knownRoleStatus(value) ?? (typeof value === 'string' ? (value as OtherRoleStatus) : 'idle');
+
+const readRole = carrying(record({
+  status: readRoleStatus,
   task: textOrNull,
   /** The trimmed answer once "done", the error message once "failed", else empty. */
   output: text,
   started: maybeText,
   ended: maybeText,
-});
+}));
 /** Replaced whole on every change, never edited. */
 export type RoleRecord = Omit<Read<typeof readRole>, 'started' | 'ended'> & {
   readonly started?: string;
   readonly ended?: string;
 };
 
+/** Members under other names than the four roles are carried along as the Bridge wrote them. */
 export type RoleRecords = Partial<Record<TeamRole, RoleRecord>>;
 
 function readRoles(value: unknown): RoleRecords {
   const roles = asRecord(value);
-  const records: RoleRecords = {};
+  const records: RoleRecords = { ...roles };
   for (const id of TEAM_ROLES) if (Object.hasOwn(roles, id)) records[id] = readRole(roles[id]);
   return records;
 }
 
-const readLogEntry = record({ t: text, who: text, text });
+const readLogEntry = carrying(record({ t: text, who: text, text }));
 export type LogEntry = Read<typeof readLogEntry>;
 
 /** A status word this version does not know reads as "interrupted": nothing runs it, and loading

@@ -120,11 +120,32 @@ describe('readMission', () => {
     ['an unknown status word reads as interrupted', { ...wire, status: 'archived' }, { status: 'interrupted' }],
     ['texts of the wrong type read as empty', { ...wire, title: 5, summary: null, error: 3 }, { title: '', summary: '', error: null }],
     ['a missing log and roles read as empty', { ...wire, log: 'x', roles: [] }, { log: [], roles: {} }],
-    ['only the four role keys, with unknown states idle', { ...wire, roles: { orchestrator: {}, reviewer: { status: 'busy', task: 4 } } }, { roles: { reviewer: { status: 'idle', task: null, output: '' } } }],
+    [
+      'the four role keys read, other keys and an unknown state kept as written',
+      { ...wire, roles: { orchestrator: { seen: 1 }, reviewer: { status: 'busy', task: 4 } } },
+      { roles: { orchestrator: { seen: 1 }, reviewer: { status: 'busy', task: null, output: '' } } } as Partial<Mission>,
+    ],
+    ['a role without a state reads as idle', { ...wire, roles: { reviewer: { status: 3 } } }, { roles: { reviewer: { status: 'idle', task: null, output: '' } } }],
   ])('%s', (_, value, expected) => {
     const read = readMission(value);
     if (expected === undefined) expect(read).toBeUndefined();
     else expect(read).toEqual({ ...record, ...expected });
+  });
+
+  it('sends back the unknown members of the plan, the roles and the log entries exactly as they came', () => {
+    const rich = {
+      ...wire,
+      plan: { ...wire.plan, priority: 2, owners: ['Ann', { team: 'ops' }] },
+      roles: {
+        builder: { ...wire.roles.builder, model: { name: 'large', temperature: 0.2 }, attempts: null },
+        designer: { status: 'drafting', output: 'Logo' },
+        strategist: { status: 'waiting-for-input', task: 'Angle.', output: '' },
+      },
+      log: [{ ...wire.log[0], level: 'info', tags: [] }, 'a note'],
+    };
+    const { id: _id, created: _created, ...body } = rich;
+    const sent = JSON.parse(JSON.stringify(saveBody(readMission(rich)!)));
+    expect(sent).toEqual({ ...body, log: [rich.log[0]] });
   });
 
   it.each([

@@ -91,6 +91,12 @@ export function keyed<T extends object, K extends keyof T>(key: K, read: Reader<
   };
 }
 
+/** The members as read, over every member the service sent: for records that go back to the
+ * service whole, so that members this version does not know survive a load and a save. */
+export function carrying<T extends object>(read: Reader<T>): Reader<T> {
+  return (value) => ({ ...asRecord(value), ...read(value) });
+}
+
 /** A list; anything else reads as empty. Entries that read as undefined are dropped. */
 export function listOf<T>(read: Reader<T | undefined>): Reader<readonly T[]> {
   return (value) => {

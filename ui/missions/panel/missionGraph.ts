@@ -4,6 +4,7 @@
 import type { MissionsSnapshot } from '../store';
 import {
   PHASES,
+  shownRoleStatus,
   stepEntryKey,
   type Mission,
   type OperatorRole,
@@ -78,7 +79,7 @@ export function nodeState(mission: Mission, running: boolean, id: NodeId): NodeS
     if (mission.status === 'done') return 'done';
     return mission.status === 'failed' && mission.phase === 'deliver' ? 'failed' : 'idle';
   }
-  return mission.roles[id]?.status ?? 'idle';
+  return shownRoleStatus(mission.roles[id]?.status ?? 'idle');
 }
 
 export function edgeState(from: NodeState, to: NodeState): EdgeState {
@@ -187,7 +188,7 @@ export function roleCardTexts(mission: Mission, snapshot: MissionsSnapshot, role
     text = planLive ?? deliverLive ?? result;
   } else {
     const record = mission.roles[role as TeamRole];
-    state = record?.status ?? 'idle';
+    state = shownRoleStatus(record?.status ?? 'idle');
     task = record?.task ?? null;
     const key = stepEntryKey(mission.id, role as TeamRole);
     const live = snapshot.live.get(key);
