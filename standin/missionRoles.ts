@@ -34,6 +34,9 @@ export const ROLE_TEMPLATES: Record<string, string> = {
     '{{research}}',
     'Strategy:',
     '{{strategy}}',
+    'Previous version (empty on the first build; when there is one, start from it):',
+    '{{previous}}',
+    'End of previous version.',
   ].join('\n'),
   reviewer: [
     'Operator role: reviewer',

@@ -24,7 +24,7 @@ export const TEMPLATES: RoleTemplates = {
   'orchestrator-plan': 'plan|{{assistant}}|{{user}}|{{business}}|{{date}}|{{brief}}|{{context}}',
   researcher: 'researcher|{{task}}',
   strategist: 'strategist|{{task}}',
-  builder: 'builder|{{task}}|{{deliverable}}|{{research}}|{{strategy}}',
+  builder: 'builder|{{task}}|{{deliverable}}|{{research}}|{{strategy}}|{{previous}}',
   reviewer: 'reviewer|{{task}}|{{research}}|{{strategy}}|{{build}}',
   'orchestrator-deliver': 'deliver|{{title}}|{{review}}|{{note}}',
 };

@@ -113,6 +113,21 @@ describe('missions on the stand-in', () => {
     expect(done).toMatchObject({ status: 'done', error: null, roles: { builder: { status: 'done' }, researcher: { status: 'done' } } });
     expect(standin.control.runs().filter((run) => run.input.startsWith('Operator role: researcher'))).toHaveLength(1);
   });
+
+  it('hands the builder of a revision the previous deliverable to start from', async () => {
+    const { store, runner } = missionsApp();
+    const { id } = await runner.startMission(settings, 'Write the May investor update', 'Tandeo', quietHandlers);
+    const first = await finished(store, id);
+    const previousOf = (input: string) => /Previous version[^\n]*\n([\s\S]*)\nEnd of previous version\./.exec(input)?.[1];
+    const builderInputs = () => standin.control.runs().filter((run) => run.input.startsWith('Operator role: builder')).map((run) => run.input);
+    expect(previousOf(builderInputs()[0])).toBe('');
+
+    runner.reviseMission(settings, id, 'Shorter', quietHandlers);
+    const revised = await finished(store, id);
+    expect(previousOf(builderInputs()[1])).toBe(first.deliverable);
+    expect(builderInputs()[1]).toContain('Revision requested by Dorin: Shorter');
+    expect(revised.deliverable).toContain('_Revised: Shorter_');
+  });
 });
 
 describe('an approval inside a mission step', () => {

@@ -101,7 +101,7 @@ describe('a mission that runs through', () => {
       'plan|Kesto|Dorin|Tandeo|2025-05-07|Find 20 agencies.|',
       'researcher|List agencies.',
       'strategist|Set the ranking.',
-      'builder|Write the table.|ranked table|12 agencies found.|Rank by size.',
+      'builder|Write the table.|ranked table|12 agencies found.|Rank by size.|',
       'reviewer|Check every row.|12 agencies found.|Rank by size.|| Agency | Fit |',
       'deliver|Twenty agencies|Two fixes.\n## Final deliverable\n| Agency | Fit | City ||',
     ]);
@@ -159,7 +159,7 @@ describe('a mission that runs through', () => {
 
     expect(done.roles.strategist).toEqual({ status: 'skipped', task: null, output: '' });
     expect(core.steps()).toEqual(['plan', 'researcher', 'builder', 'reviewer', 'deliver']);
-    expect(core.runs[2].input).toBe('builder|Write the table.|ranked table|12 agencies found.|');
+    expect(core.runs[2].input).toBe('builder|Write the table.|ranked table|12 agencies found.||');
     expect(logLines(done).slice(3, 6)).toEqual(['researcher: started', 'researcher: done · 18 chars', 'builder: started']);
   });
 
@@ -572,7 +572,7 @@ describe('revision', () => {
     const done = await finished(store, id);
 
     expect(stepsAfter(before)).toEqual(['builder', 'reviewer', 'deliver']);
-    expect(core.runs[before].input).toBe(`builder|${REVISED_TASK}|ranked table|12 agencies found.|Rank by size.`);
+    expect(core.runs[before].input).toBe(`builder|${REVISED_TASK}|ranked table|12 agencies found.|Rank by size.|| Agency | Fit | City |`);
     expect(core.runs.at(-1)?.input).toMatch(/\|Revision that was applied in this round: Shorter, more Dutch$/);
     expect(done).toMatchObject({ status: 'done', summary: 'Revised.', plan: PLAN });
   });
@@ -590,6 +590,7 @@ describe('revision', () => {
     core.script(fullScript());
     runner.resumeMission(settings, id, handlers);
     await finished(store, id);
+    expect(core.runs.filter((run) => run.step === 'builder').at(-1)?.input).toMatch(/\|\| Agency \| Fit \| City \|$/);
     expect(core.runs.at(-1)?.input).toBe('deliver|Twenty agencies|Two fixes.\n## Final deliverable\n| Agency | Fit | City ||');
   });
 

@@ -219,7 +219,8 @@ export function createMissionRunner({ store, services, lifetime, now = () => new
         m.phase = 'build';
         m.status = 'working';
         save();
-        await runRole('builder', { ...prepared, deliverable: plan.deliverable });
+        // A revision starts from the deliverable so far, which stays until the new one replaces it.
+        await runRole('builder', { ...prepared, deliverable: plan.deliverable, previous: m.deliverable });
       }
       if (m.roles.reviewer?.status !== 'done') {
         m.phase = 'review';
