@@ -3,7 +3,7 @@
 // panel closed and reopened while a mission runs; a finished mission deleted.
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { poll, shoot, useMainScreen } from './main-screen-page';
+import { chatInput, poll, shoot, type, useMainScreen } from './main-screen-page';
 
 const screen = useMainScreen();
 
@@ -92,6 +92,40 @@ describe('mission control', () => {
     await page.getByRole('dialog').getByRole('button', { name: 'Delete' }).click();
     await poll(titles).toHaveLength(before.length - 1);
     expect(screen.standin.control.data.missions.map((mission) => mission.title)).not.toContain(doomed);
+  }, 180_000);
+
+  it("shows a step's approval on its node and answers it there, while a chat approval waits beside it", async () => {
+    const page = await screen.open();
+    await page.setViewportSize({ width: 1440, height: 900 });
+    const { control } = screen.standin;
+    control.scriptRole('builder', { approval: { description: 'Upload the update to the shared Drive?' } });
+    await openOperator(page);
+    await page.getByRole('textbox').fill('Write a short investor update for May with the revenue figures.');
+    await page.getByRole('textbox').press('Control+Enter');
+    const stepApproval = page.getByRole('group', { name: 'BUILD approval' });
+    await stepApproval.getByText('Upload the update to the shared Drive?').waitFor();
+    expect(await node(page, 'BUILD').locator('.mc-node-body').textContent()).toBe('waiting for your approval');
+    await shoot(page, 'mission-step-approval');
+
+    // A chat turn asks as well: both wait, the banner shows the older one and how many more wait.
+    await page.getByRole('button', { name: 'Close', exact: true }).click();
+    control.nextRun('approval');
+    await type(page, 'Send the weekly report');
+    await page.getByRole('group', { name: 'Approval' }).getByText('Upload the update to the shared Drive?').waitFor();
+    await chatInput(page).press('Escape');
+    const banner = page.locator('.approval-banner');
+    await banner.getByText('+1 more waiting').waitFor();
+    expect(await banner.locator('.approval-text').textContent()).toBe('Upload the update to the shared Drive?');
+    await shoot(page, 'approvals-waiting-side-by-side');
+
+    await openOperator(page);
+    await page.locator('.mc-list-pick').first().click();
+    await stepApproval.getByRole('button', { name: 'Approve' }).click();
+    await poll(() => pill(page)).toBe('DELIVERED ✓');
+    await page.getByRole('button', { name: 'Close', exact: true }).click();
+    await banner.getByText('Send the weekly revenue report to the Telegram channel?').waitFor();
+    expect(await banner.getByText(/more waiting/).count()).toBe(0);
+    expect(control.approvals().map((answer) => answer.choice)).toEqual(['once']);
   }, 180_000);
 
   it('shows a failed mission with its error and Retry', async () => {

@@ -130,16 +130,16 @@ describe('a mission that runs through', () => {
     const id = await start();
     const builder = await core.started('builder');
     const key = `${id}:builder`;
-    const entries = () => ({ live: store.snapshot().live.get(key), tool: store.snapshot().tools.get(key) });
+    const entries = () => ({ live: store.snapshot().live.get(key), tool: store.snapshot().tools.get(key), run: store.snapshot().runs.get(key) });
 
-    expect(entries()).toEqual({ live: '', tool: undefined });
+    expect(entries()).toEqual({ live: '', tool: undefined, run: builder.runId });
     builder.tool('gmail_search', 'started');
     builder.token('| Agency');
-    expect(entries()).toEqual({ live: '| Agency', tool: 'gmail_search' });
+    expect(entries()).toEqual({ live: '| Agency', tool: 'gmail_search', run: builder.runId });
     const approval = builder.approval('Send the table?');
     builder.tool('other_tool', 'completed');
     builder.token(' |');
-    expect(entries()).toEqual({ live: '| Agency |', tool: undefined });
+    expect(entries()).toEqual({ live: '| Agency |', tool: undefined, run: builder.runId });
     expect(store.snapshot().running.has(id)).toBe(true);
 
     builder.complete('| Agency | Fit |');
@@ -150,7 +150,7 @@ describe('a mission that runs through', () => {
       'tool completed: other_tool',
     ]);
     expect(handlers.seen.filter((line) => line.startsWith('ended'))).toEqual(core.runs.map((run) => `ended ${run.runId}`));
-    expect(entries()).toEqual({ live: undefined, tool: undefined });
+    expect(entries()).toEqual({ live: undefined, tool: undefined, run: undefined });
   });
 
   it('runs only the researcher when the plan names no strategist', async () => {

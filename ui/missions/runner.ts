@@ -142,6 +142,7 @@ export function createMissionRunner({ store, services, lifetime, now = () => new
             onRun(id) {
               runId = id;
               control.openRuns.add(id);
+              store.setStepRun(m.id, step, id);
             },
           },
           missionRun,

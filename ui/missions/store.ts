@@ -36,6 +36,8 @@ export interface MissionsSnapshot {
   readonly live: ReadonlyMap<string, string>;
   /** Same keys → the tool the step's open run last started and has not reported complete. */
   readonly tools: ReadonlyMap<string, string>;
+  /** Same keys → the Core's id of the step's open run, by which its approval is known. */
+  readonly runs: ReadonlyMap<string, string>;
 }
 
 /** The Bridge requests the store makes. */
@@ -72,10 +74,11 @@ export function createMissionStore({ bridge, lifetime, now = () => new Date() }:
   let running: ReadonlySet<string> = new Set();
   let live = TextMap.EMPTY;
   let tools = TextMap.EMPTY;
-  const view = createStore<MissionsSnapshot>({ missions, running, live, tools });
+  let runs = TextMap.EMPTY;
+  const view = createStore<MissionsSnapshot>({ missions, running, live, tools, runs });
 
   function notify(): void {
-    view.update(() => ({ missions, running, live, tools }));
+    view.update(() => ({ missions, running, live, tools, runs }));
   }
 
   let templates: RoleTemplates | undefined;
@@ -211,10 +214,17 @@ export function createMissionStore({ bridge, lifetime, now = () => new Date() }:
       notify();
     },
 
+    /** The step's run exists at the Core. */
+    setStepRun(missionId: string, step: StepKey, runId: string): void {
+      runs = runs.with(stepEntryKey(missionId, step), runId);
+      notify();
+    },
+
     closeStep(missionId: string, step: StepKey): void {
       const key = stepEntryKey(missionId, step);
       live = live.with(key, undefined);
       tools = tools.with(key, undefined);
+      runs = runs.with(key, undefined);
       notify();
     },
   };

@@ -266,6 +266,8 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
             handlers={app.missions.handlers}
             settings={settings}
             coreReachable={connected}
+            approvals={chat.approvals}
+            answerApproval={answerApproval}
             confirm={confirmDialog}
             onClose={() => view.setOpenPanel(null)}
           />

@@ -123,7 +123,7 @@ describe('readMission', () => {
     [
       'the four role keys read, other keys and an unknown state kept as written',
       { ...wire, roles: { orchestrator: { seen: 1 }, reviewer: { status: 'busy', task: 4 } } },
-      { roles: { orchestrator: { seen: 1 }, reviewer: { status: 'busy', task: null, output: '' } } } as Partial<Mission>,
+      { roles: { orchestrator: { seen: 1 }, reviewer: { status: 'busy', task: null, output: '' } } } as unknown as Partial<Mission>,
     ],
     ['a role without a state reads as idle', { ...wire, roles: { reviewer: { status: 3 } } }, { roles: { reviewer: { status: 'idle', task: null, output: '' } } }],
   ])('%s', (_, value, expected) => {

@@ -2,6 +2,7 @@
 // graph of a board card. Nodes and edges take plain values, so a streamed piece re-renders only
 // the node whose text changed.
 import { memo } from 'preact/compat';
+import type { WaitingApprovals } from '../../conversation/approvals';
 import type { MissionsSnapshot } from '../store';
 import type { Mission } from '../vocabulary';
 import {
@@ -13,6 +14,8 @@ import {
   NODES,
   nodeState,
   nodeTexts,
+  stepApproval,
+  WAITING_FOR_APPROVAL,
   type GraphNode,
   type NodeId,
   type NodeState,
@@ -57,13 +60,19 @@ interface NodeCardProps {
   state: NodeState;
   body: string;
   foot: string;
+  /** The step's run waits for the user's answer. */
+  waiting: boolean;
   open: boolean;
   onToggle(id: NodeId): void;
 }
 
-const NodeCard = memo(function NodeCard({ node, person, state, body, foot, open, onToggle }: NodeCardProps) {
+const NodeCard = memo(function NodeCard({ node, person, state, body, foot, waiting, open, onToggle }: NodeCardProps) {
   return (
-    <button class={`mc-node ${state}${open ? ' open' : ''}`} style={box(node)} onClick={() => onToggle(node.id)}>
+    <button
+      class={`mc-node ${state}${waiting ? ' waiting' : ''}${open ? ' open' : ''}`}
+      style={box(node)}
+      onClick={() => onToggle(node.id)}
+    >
       <span class="mc-node-head">
         <span class="mc-light" />
         <span class="mc-node-person">{person}</span>
@@ -81,26 +90,29 @@ export const personOf = (id: NodeId | 'orchestrator', assistantName: string) =>
 interface CanvasProps {
   mission: Mission;
   snapshot: MissionsSnapshot;
+  approvals: WaitingApprovals;
   assistantName: string;
   openItem: string | null;
   onToggle(id: NodeId): void;
 }
 
-export function MissionCanvas({ mission, snapshot, assistantName, openItem, onToggle }: CanvasProps) {
+export function MissionCanvas({ mission, snapshot, approvals, assistantName, openItem, onToggle }: CanvasProps) {
   const running = snapshot.running.has(mission.id);
   return (
     <div class="mc-canvas">
       <Edges states={statesOf(mission, running)} />
       {NODES.map((node) => {
         const texts = nodeTexts(mission, snapshot, node.id);
+        const waiting = stepApproval(mission.id, snapshot, approvals, node.id) !== undefined;
         return (
           <NodeCard
             key={node.id}
             node={node}
             person={personOf(node.id, assistantName)}
             state={texts.state}
-            body={texts.body}
+            body={waiting ? WAITING_FOR_APPROVAL : texts.body}
             foot={texts.foot}
+            waiting={waiting}
             open={openItem === node.id}
             onToggle={onToggle}
           />

@@ -4,6 +4,7 @@ import { fakeBridge, settings } from '../fakeServices';
 import type { MissionRunner } from '../runner';
 import { createMissionStore } from '../store';
 import type { Mission } from '../vocabulary';
+import type { WaitingApprovals } from '../../conversation/approvals';
 import { MissionPanel } from './MissionPanel';
 
 afterEach(cleanup);
@@ -24,7 +25,7 @@ const mission = (id: string, status: Mission['status'], patch: Partial<Mission> 
   ...patch,
 });
 
-function showPanel(options: { coreReachable?: boolean; running?: string[] } = {}) {
+function showPanel(options: { coreReachable?: boolean; running?: string[]; approvals?: WaitingApprovals } = {}) {
   const bridge = fakeBridge();
   bridge.listed = [mission('run', 'working'), mission('stop', 'interrupted'), mission('fail', 'failed'), mission('done', 'done')];
   const store = createMissionStore({ bridge, lifetime: new AbortController().signal });
@@ -35,6 +36,7 @@ function showPanel(options: { coreReachable?: boolean; running?: string[] } = {}
     stopMission: vi.fn(async () => undefined),
   };
   const confirm = vi.fn(async () => true);
+  const answerApproval = vi.fn();
   render(
     <MissionPanel
       store={store}
@@ -42,12 +44,14 @@ function showPanel(options: { coreReachable?: boolean; running?: string[] } = {}
       handlers={{ onApproval: vi.fn(), onTool: vi.fn(), onRunEnded: vi.fn() }}
       settings={settings}
       coreReachable={options.coreReachable ?? true}
+      approvals={options.approvals ?? []}
+      answerApproval={answerApproval}
       confirm={confirm}
       onClose={vi.fn()}
     />,
   );
   for (const id of options.running ?? []) store.setRunning(id, true);
-  return { runner, confirm, bridge, store };
+  return { runner, confirm, bridge, store, answerApproval };
 }
 
 const button = (name: string | RegExp) => screen.queryByRole('button', { name });
@@ -96,6 +100,31 @@ describe('mission control panel', () => {
     fireEvent.keyDown(revision, { key: 'Enter' });
     expect(runner.reviseMission).toHaveBeenCalledWith(settings, 'done', 'shorter', expect.anything());
     expect((revision as HTMLInputElement).value).toBe('');
+  });
+
+  it("shows a step's waiting approval on its node, with the description and the answer buttons", async () => {
+    const asked = (id: string, runId: string, description: string) => ({ id, runId, description, choices: ['once', 'deny'], answering: false });
+    const { store, answerApproval } = showPanel({
+      running: ['run'],
+      approvals: [asked('a1', 'chat-run', 'Send the mail to Ann?'), asked('a2', 'core-7', 'Upload the update to the shared Drive?')],
+    });
+    store.openStep('run', 'builder');
+    store.setStepRun('run', 'builder', 'core-7');
+    store.openStep('run', 'reviewer');
+    store.setStepRun('run', 'reviewer', 'core-8');
+    await open('Mission run');
+
+    const node = await screen.findByRole('button', { name: /^Builder\s*BUILD/ });
+    expect(node.querySelector('.mc-node-body')?.textContent).toBe('waiting for your approval');
+    expect(screen.getByRole('button', { name: /^Reviewer\s*REVIEW/ }).querySelector('.mc-node-body')?.textContent).not.toBe('waiting for your approval');
+    const approval = screen.getByRole('group', { name: 'BUILD approval' });
+    expect(approval.textContent).toBe('BuilderBUILDwaiting for your approvalUpload the update to the shared Drive?ApproveDeny');
+    expect(screen.queryByText('Send the mail to Ann?')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Approve' }));
+    expect(answerApproval).toHaveBeenCalledWith('a2', 'once');
+
+    store.closeStep('run', 'builder');
+    await waitFor(() => expect(screen.queryByRole('group', { name: 'BUILD approval' })).toBeNull());
   });
 
   it('returns to the composer when the selected mission is deleted', async () => {

@@ -1,5 +1,7 @@
 import { memo, useSyncExternalStore } from 'preact/compat';
 import { useEffect, useRef, useState } from 'preact/hooks';
+import { ApprovalButtons, type ApprovalProps } from '../../conversation/ApprovalButtons';
+import type { WaitingApprovals } from '../../conversation/approvals';
 import { useCoalescedSnapshot } from '../../foundation/coalescedSnapshot';
 import { useLifetime } from '../../foundation/lifetime';
 import type { Settings } from '../../foundation/settings';
@@ -8,7 +10,19 @@ import type { MissionHandlers, MissionRunner } from '../runner';
 import type { MissionsSnapshot, MissionStore } from '../store';
 import { STATUS_WORDS, stepEntryKey, type LogEntry, type Mission, type MissionStatus, type OperatorRole } from '../vocabulary';
 import { MiniGraph, MissionCanvas, personOf } from './MissionGraph';
-import { nodeById, nodeTexts, NODES, OPERATORS, roleCardTexts, STEPS, stepState, wordCount, type NodeId } from './missionGraph';
+import {
+  nodeById,
+  nodeTexts,
+  NODES,
+  OPERATORS,
+  roleCardTexts,
+  stepApproval,
+  STEPS,
+  stepState,
+  WAITING_FOR_APPROVAL,
+  wordCount,
+  type NodeId,
+} from './missionGraph';
 import {
   BUSINESSES,
   createMissionPanel,
@@ -25,6 +39,9 @@ export interface MissionPanelProps {
   handlers: MissionHandlers;
   settings: Settings;
   coreReachable: boolean;
+  /** Every approval waiting here; a step's own shows on its node, since the banner is hidden. */
+  approvals: WaitingApprovals;
+  answerApproval: ApprovalProps['onAnswer'];
   confirm: MissionPanelDeps['confirm'];
   onClose(): void;
 }
@@ -89,7 +106,15 @@ export function MissionPanel(props: MissionPanelProps) {
         <div class="mc-body">
           <div class="mc-main">
             {mission ? (
-              <MissionDetail mission={mission} snapshot={missions} ui={ui} panel={panel} assistantName={assistantName} />
+              <MissionDetail
+                mission={mission}
+                snapshot={missions}
+                ui={ui}
+                panel={panel}
+                assistantName={assistantName}
+                approvals={props.approvals}
+                answerApproval={props.answerApproval}
+              />
             ) : (
               <>
                 <Composer ui={ui} panel={panel} coreReachable={coreReachable} />
@@ -212,9 +237,11 @@ interface DetailProps {
   ui: MissionPanelState;
   panel: PanelModel;
   assistantName: string;
+  approvals: WaitingApprovals;
+  answerApproval: ApprovalProps['onAnswer'];
 }
 
-function MissionDetail({ mission, snapshot, ui, panel, assistantName }: DetailProps) {
+function MissionDetail({ mission, snapshot, ui, panel, assistantName, approvals, answerApproval }: DetailProps) {
   const running = snapshot.running.has(mission.id);
   const builderLive = snapshot.live.get(stepEntryKey(mission.id, 'builder')) ?? '';
   const canResume = !running && (mission.status === 'interrupted' || mission.status === 'failed');
@@ -248,6 +275,13 @@ function MissionDetail({ mission, snapshot, ui, panel, assistantName }: DetailPr
           </li>
         ))}
       </ol>
+      <StepApprovals
+        mission={mission}
+        snapshot={snapshot}
+        approvals={approvals}
+        assistantName={assistantName}
+        answerApproval={answerApproval}
+      />
       <section class="mc-section">
         <h3 class="mc-heading">Brief</h3>
         <div class="mc-pre">{mission.brief}</div>
@@ -269,6 +303,7 @@ function MissionDetail({ mission, snapshot, ui, panel, assistantName }: DetailPr
             <MissionCanvas
               mission={mission}
               snapshot={snapshot}
+              approvals={approvals}
               assistantName={assistantName}
               openItem={ui.openItem}
               onToggle={panel.toggleItem}
@@ -303,6 +338,26 @@ function MissionDetail({ mission, snapshot, ui, panel, assistantName }: DetailPr
 }
 
 const isNode = (item: string | null): item is NodeId => NODES.some((node) => node.id === item);
+
+/** Each step of the mission whose run waits for an answer: who asks, what, and the buttons; near
+ * the top, where it is seen without scrolling, while its node says it waits. */
+function StepApprovals({ mission, snapshot, approvals, assistantName, answerApproval }: Omit<DetailProps, 'ui' | 'panel'>) {
+  return NODES.map((node) => {
+    const approval = stepApproval(mission.id, snapshot, approvals, node.id);
+    if (!approval) return null;
+    return (
+      <div key={node.id} class="mc-approval" role="group" aria-label={`${node.label} approval`}>
+        <div class="mc-detail-bar">
+          <b>{personOf(node.id, assistantName)}</b>
+          <span>{node.label}</span>
+          <span class="mc-detail-state">{WAITING_FOR_APPROVAL}</span>
+        </div>
+        <div class="mc-pre">{approval.description}</div>
+        <ApprovalButtons approval={approval} onAnswer={answerApproval} denyLabel="Deny" />
+      </div>
+    );
+  });
+}
 
 function NodeDetail({ mission, snapshot, id, assistantName, panel }: { mission: Mission; snapshot: MissionsSnapshot; id: NodeId; assistantName: string; panel: PanelModel }) {
   const texts = nodeTexts(mission, snapshot, id);

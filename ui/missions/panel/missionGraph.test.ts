@@ -29,10 +29,16 @@ function mission(patch: Partial<Mission> = {}): Mission {
 
 const plan = { title: 'Landing page', summary: 'Research, then write.', deliverable: 'landing-page spec', researcher: 'r', strategist: 's', builder: 'b', reviewer: 'v' };
 
-function snapshotOf(m: Mission, running: boolean, live: Record<string, string> = {}, tools: Record<string, string> = {}): MissionsSnapshot {
+function snapshotOf(
+  m: Mission,
+  running: boolean,
+  live: Record<string, string> = {},
+  tools: Record<string, string> = {},
+  runs: Record<string, string> = {},
+): MissionsSnapshot {
   const fill = (entries: Record<string, string>) =>
     Object.entries(entries).reduce((map, [key, text]) => map.with(`m1:${key}`, text), TextMap.EMPTY);
-  return { missions: [m], running: new Set(running ? [m.id] : []), live: fill(live), tools: fill(tools) };
+  return { missions: [m], running: new Set(running ? [m.id] : []), live: fill(live), tools: fill(tools), runs: fill(runs) };
 }
 
 describe('node states', () => {

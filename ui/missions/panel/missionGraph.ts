@@ -1,6 +1,7 @@
 // How a mission reads on the mission control panel: the six graph nodes and their states, the
 // edges between them, the steps strip, and the texts of nodes and role cards. Pure functions of
 // the mission, whether it runs, and the store's live texts and tools.
+import type { WaitingApprovals, WaitingApproval } from '../../conversation/approvals';
 import type { MissionsSnapshot } from '../store';
 import {
   PHASES,
@@ -201,6 +202,19 @@ export function roleCardTexts(mission: Mission, snapshot: MissionsSnapshot, role
     text: text || '—',
     excerpt: text ? cleanTail(text, CARD_TEXT_LENGTH, /[#*`]/g) : job,
   };
+}
+
+export const WAITING_FOR_APPROVAL = 'waiting for your approval';
+
+/** The approval that the step's open run waits for, if it waits for one. */
+export function stepApproval(
+  missionId: string,
+  snapshot: MissionsSnapshot,
+  approvals: WaitingApprovals,
+  id: NodeId,
+): WaitingApproval | undefined {
+  const runId = snapshot.runs.get(stepEntryKey(missionId, id));
+  return runId === undefined ? undefined : approvals.find((approval) => approval.runId === runId);
 }
 
 /** The deliverable's words: pieces between runs of white space. */
