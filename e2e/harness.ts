@@ -19,7 +19,7 @@ export interface LaunchedBrowser {
   browser: Browser;
   /** A first context, made by `newContext`. */
   context: BrowserContext;
-  /** A fresh context of the window's size in which the unreachable web fonts fail at once. */
+  /** A fresh context of the window's size. */
   newContext(options?: BrowserContextOptions): Promise<BrowserContext>;
   close(): Promise<void>;
 }
@@ -41,13 +41,8 @@ export async function launchBrowser(options: BrowserOptions = {}): Promise<Launc
   ];
   if (options.fakeAudioCapture) args.push(`--use-file-for-fake-audio-capture=${options.fakeAudioCapture}`);
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
-  const newContext = async (contextOptions: BrowserContextOptions = {}) => {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 820 }, ...contextOptions });
-    // The page links web fonts that cannot be fetched here; a refused request falls back at once
-    // where a hanging one would stall every screenshot.
-    await context.route(/fonts\.(googleapis|gstatic)\.com/, (route) => route.abort());
-    return context;
-  };
+  const newContext = (contextOptions: BrowserContextOptions = {}) =>
+    browser.newContext({ viewport: { width: 1280, height: 820 }, ...contextOptions });
   return {
     browser,
     context: await newContext(),
@@ -65,6 +60,7 @@ const mediaTypes: Record<string, string> = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
+  '.woff2': 'font/woff2',
 };
 
 /** Serves the built interface the way the host does: unknown paths give index.html. */

@@ -43,6 +43,10 @@ export interface MainScreenFixture {
   pageErrors: string[];
   /** Warnings the pages of the running test wrote to the console, from their first script on. */
   consoleWarnings: string[];
+  /** Every address the pages of the running test asked for, in order. */
+  requests: string[];
+  /** The built interface's own address. */
+  appUrl: string;
 }
 
 /** Registers the hooks of one test file; every test gets a fresh browser context. */
@@ -82,6 +86,10 @@ export function useMainScreen(): MainScreenFixture {
       if (message.type() === 'warning') consoleWarnings.push(message.text());
     });
     fixture.consoleWarnings = consoleWarnings;
+    const requests: string[] = [];
+    context.on('request', (request) => requests.push(request.url()));
+    fixture.requests = requests;
+    fixture.appUrl = served.url;
   });
 
   fixture.open = async (overrides = {}) => {

@@ -1,6 +1,10 @@
 import { render } from 'preact';
+import './theme/fonts.css';
 import './theme/theme.css';
+import { onDemand } from './foundation/onDemand';
 import { Root } from './foundation/Root';
-import { MainScreen } from './screen/MainScreen';
+
+// The setup screen needs none of the main screen's code, so that comes only once setup is done.
+const MainScreen = onDemand(() => import('./screen/MainScreen').then((module) => module.MainScreen));
 
 render(<Root MainScreen={MainScreen} />, document.getElementById('root')!);

@@ -1,7 +1,7 @@
 import { defineConfig } from 'vite';
 import { fileURLToPath } from 'node:url';
 
-// The host embeds exactly these three files by name, so the names are fixed.
+// The host embeds every file of dist, whatever its name.
 export default defineConfig({
   root: fileURLToPath(new URL('.', import.meta.url)),
   base: '/',
@@ -12,16 +12,10 @@ export default defineConfig({
     outDir: 'dist',
     emptyOutDir: true,
     assetsInlineLimit: 0,
-    modulePreload: false,
+    // A chunk's own imports are asked for together with it rather than one after another; the
+    // web views in use all know module preloading.
+    modulePreload: { polyfill: false },
     cssCodeSplit: false,
-    rolldownOptions: {
-      output: {
-        entryFileNames: 'assets/index-D-gPPcvJ.js',
-        chunkFileNames: 'assets/index-D-gPPcvJ.js',
-        assetFileNames: 'assets/index-CwcWP4hk.css',
-        codeSplitting: false,
-      },
-    },
   },
   server: { port: 1420, strictPort: true, host: '127.0.0.1' },
 });

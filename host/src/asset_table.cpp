@@ -27,6 +27,7 @@ std::string media_type_for(std::string_view key) {
   if (ends_with(".html")) return "text/html";
   if (ends_with(".js")) return "text/javascript";
   if (ends_with(".css")) return "text/css";
+  if (ends_with(".woff2")) return "font/woff2";
   return "application/octet-stream";
 }
 

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace kesto {
 namespace {
@@ -14,37 +20,56 @@ std::string read_built(const std::string& key) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct ServeCase {
-  const char* request;
-  const char* key;
-  const char* media_type;
-  friend void PrintTo(const ServeCase& c, std::ostream* os) { *os << c.request; }
-};
-
-class EmbeddedTable : public ::testing::TestWithParam<ServeCase> {};
-
-TEST_P(EmbeddedTable, ServesTheBuiltFileDecompressed) {
-  const AssetTable table(embedded_assets());
-  const std::optional<ServedAsset> served = table.serve(GetParam().request);
-  ASSERT_TRUE(served);
-  EXPECT_EQ(served->key, GetParam().key);
-  EXPECT_EQ(served->media_type, GetParam().media_type);
-  const std::string built = read_built(GetParam().key);
-  EXPECT_EQ(served->body.size(), built.size());
-  EXPECT_TRUE(served->body == built) << "the embedded file differs from the built one";
+std::vector<std::string> built_keys() {
+  const std::filesystem::path root(KESTO_EMBEDDED_SNAPSHOT);
+  std::vector<std::string> keys;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+    if (entry.is_regular_file()) keys.push_back(entry.path().lexically_relative(root).generic_string());
+  std::sort(keys.begin(), keys.end());
+  return keys;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Interface, EmbeddedTable,
-    ::testing::Values(ServeCase{"/", "index.html", "text/html"},
-                      ServeCase{"/assets/index-D-gPPcvJ.js", "assets/index-D-gPPcvJ.js", "text/javascript"},
-                      ServeCase{"/assets/index-CwcWP4hk.css", "assets/index-CwcWP4hk.css", "text/css"},
-                      ServeCase{"/settings/", "index.html", "text/html"}));
+TEST(EmbeddedTable, HoldsEveryBuiltFileAndServesItDecompressedWithItsType) {
+  const AssetTable table(embedded_assets());
+  std::vector<std::string> held;
+  for (const EmbeddedAsset& asset : table.assets()) held.emplace_back(asset.key);
+  std::sort(held.begin(), held.end());
+  const std::vector<std::string> built = built_keys();
+  ASSERT_EQ(held, built);
 
-TEST(EmbeddedTable, HoldsExactlyTheThreeInterfaceFilesCompressed) {
-  const std::span<const EmbeddedAsset> assets = embedded_assets();
-  ASSERT_EQ(assets.size(), 3u);
-  for (const EmbeddedAsset& asset : assets) EXPECT_LT(asset.compressed.size(), asset.size) << asset.key;
+  const std::map<std::string, std::string> types = {
+      {".html", "text/html"}, {".js", "text/javascript"}, {".css", "text/css"}, {".woff2", "font/woff2"}};
+  std::set<std::string> kinds;
+  for (const std::string& key : built) {
+    const std::optional<ServedAsset> served = table.serve("/" + key);
+    ASSERT_TRUE(served) << key;
+    EXPECT_EQ(served->key, key);
+    const std::string extension = std::filesystem::path(key).extension();
+    ASSERT_TRUE(types.contains(extension)) << key << " has no known type";
+    EXPECT_EQ(served->media_type, types.at(extension)) << key;
+    EXPECT_TRUE(served->body == read_built(key)) << key << ": the embedded file differs from the built one";
+    kinds.insert(extension);
+  }
+  // The page, its scripts (the entry and the on-demand chunks), one stylesheet and the fonts.
+  EXPECT_EQ(kinds, (std::set<std::string>{".html", ".js", ".css", ".woff2"}));
+  EXPECT_GT(std::count_if(built.begin(), built.end(), [](const std::string& key) { return key.ends_with(".js"); }), 2);
+}
+
+TEST(EmbeddedTable, UnknownPathsGiveThePage) {
+  const AssetTable table(embedded_assets());
+  for (const char* request : {"/", "/settings/"}) {
+    const std::optional<ServedAsset> served = table.serve(request);
+    ASSERT_TRUE(served) << request;
+    EXPECT_EQ(served->key, "index.html");
+    EXPECT_EQ(served->media_type, "text/html");
+  }
+}
+
+TEST(EmbeddedTable, TextFilesAreHeldCompressed) {
+  for (const EmbeddedAsset& asset : embedded_assets()) {
+    if (asset.key.ends_with(".woff2")) continue;
+    EXPECT_LT(asset.compressed.size(), asset.size) << asset.key;
+  }
 }
 
 TEST(AssetTable, CorruptDataIsNotServed) {

@@ -172,7 +172,7 @@
     const expectInstalled = localStorage.getItem('kesto.probe') === 'installed-before';
     if (expectInstalled) {
       check('state-installed', (await host.invoke('setup_state')) === 'installed');
-      check('main-screen-at-once', await waitFor(() => !text().includes('One-time setup') && !text().includes('Looking around'), 5000), text().slice(0, 120));
+      check('main-screen-at-once', await waitFor(() => document.querySelector('.main-screen .command-bar') !== null, 5000), text().slice(0, 120));
       await snap('main-screen');
       await sleep(1500);
       await checkPageLimits();

@@ -1,4 +1,5 @@
 import { Component, type ComponentChildren } from 'preact';
+import { ViewLoadError } from './onDemand';
 import './errorBoundary.css';
 
 interface ErrorBoundaryProps {
@@ -13,6 +14,8 @@ interface ErrorBoundaryProps {
 
 interface ErrorBoundaryState {
   failed: boolean;
+  /** The part's code could not be fetched (after an update, say): another try may well work. */
+  loadFailed: boolean;
   /** `retryOn` when the part last failed. */
   failedWith: unknown;
 }
@@ -23,14 +26,14 @@ interface ErrorBoundaryState {
  * the interface logs nothing of its own.
  */
 export class ErrorBoundary extends Component<ErrorBoundaryProps, ErrorBoundaryState> {
-  state: ErrorBoundaryState = { failed: false, failedWith: undefined };
+  state: ErrorBoundaryState = { failed: false, loadFailed: false, failedWith: undefined };
 
   static getDerivedStateFromProps(props: ErrorBoundaryProps, state: ErrorBoundaryState): Partial<ErrorBoundaryState> | null {
     return state.failed && !Object.is(state.failedWith, props.retryOn) ? { failed: false } : null;
   }
 
-  componentDidCatch(): void {
-    this.setState({ failed: true, failedWith: this.props.retryOn });
+  componentDidCatch(error: unknown): void {
+    this.setState({ failed: true, loadFailed: error instanceof ViewLoadError, failedWith: this.props.retryOn });
   }
 
   render() {
@@ -39,6 +42,11 @@ export class ErrorBoundary extends Component<ErrorBoundaryProps, ErrorBoundarySt
       return (
         <div class="view-fault" role="status" style={{ zIndex: layer }}>
           {label} could not be shown
+          {this.state.loadFailed && (
+            <button class="view-fault-retry" onClick={() => this.setState({ failed: false })}>
+              Try again
+            </button>
+          )}
         </div>
       );
     }

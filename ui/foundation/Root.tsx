@@ -1,12 +1,13 @@
 import type { ComponentType } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
+import { ErrorBoundary } from './ErrorBoundary';
 import { settingsStorage } from './keyring';
 import type { Settings } from './settings';
 import { SetupScreen } from './SetupScreen';
 
 export interface RootProps {
   /** Handed in by the entry point, so this foundation view imports nothing above it. */
-  MainScreen: ComponentType<{ settings: Settings }>;
+  MainScreen: ComponentType<{ settings: Settings }> & { prefetch?(): void };
   /** The settings record with its key, which may wait for the system keyring. */
   loadSettings?: () => Promise<Settings>;
 }
@@ -22,6 +23,15 @@ export function Root({ MainScreen, loadSettings = settingsStorage.load }: RootPr
       live = false;
     };
   }, [loadSettings]);
-  if (!setupFinished) return <SetupScreen onReady={() => setSetupFinished(true)} />;
-  return settings ? <MainScreen settings={settings} /> : null;
+  const finishSetup = () => {
+    MainScreen.prefetch?.();
+    setSetupFinished(true);
+  };
+  if (!setupFinished) return <SetupScreen onReady={finishSetup} />;
+  if (!settings) return null;
+  return (
+    <ErrorBoundary label="Main screen" layer={0}>
+      <MainScreen settings={settings} />
+    </ErrorBoundary>
+  );
 }

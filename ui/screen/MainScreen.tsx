@@ -17,15 +17,7 @@ import { NoticeLine, notices } from '../foundation/notices';
 import { formatTime } from '../foundation/time';
 import type { Settings } from '../foundation/settings';
 import type { ChatHandOver } from '../panels/chatHandOver';
-import { MissionPanel } from '../missions/panel/MissionPanel';
-import { FirstRunLayer } from '../panels/FirstRunLayer';
 import { openingChannel } from '../panels/inbox/inbox';
-import { InboxPanel } from '../panels/inbox/InboxPanel';
-import { KnowledgePanel } from '../panels/knowledge/KnowledgePanel';
-import { AddSourceForm } from '../panels/sources/AddSourceForm';
-import { SourcesPanel } from '../panels/sources/SourcesPanel';
-import { SettingsPanel } from '../panels/SettingsPanel';
-import { WorkPanel } from '../panels/work/WorkPanel';
 import { ChatLayer } from '../world/chrome/ChatLayer';
 import { CommandBar } from '../world/chrome/CommandBar';
 import { KpiStrip } from '../world/chrome/KpiStrip';
@@ -33,14 +25,25 @@ import { kpiCells, type KpiCell } from '../world/chrome/kpis';
 import { ApprovalBanner, Hint, Subtitle, TalkHint } from '../world/chrome/Overlays';
 import { Rail } from '../world/chrome/Rail';
 import { StatusPills } from '../world/chrome/StatusPills';
-import { TeamOverlay } from '../world/chrome/TeamOverlay';
 import { currentPlatform, handleKey, isTypingTarget, keyHint, type KeyScreen } from './keys';
 import { isWorldBare } from './viewState';
 import { VoiceBar } from '../world/chrome/VoiceBar';
 import { createMainScreenApp, type MainScreenApp } from './mainScreenApp';
 import { useWake } from './useWake';
+import {
+  AddSourceForm,
+  FirstRunLayer,
+  InboxPanel,
+  KnowledgePanel,
+  MissionPanel,
+  SettingsPanel,
+  SourcesPanel,
+  SpecialistWindows,
+  TeamOverlay,
+  WorkPanel,
+  prefetchOnDemandViews,
+} from './onDemandViews';
 import { World } from '../world/World';
-import { SpecialistWindows } from '../world/windows/SpecialistWindows';
 import '../world/chrome/chrome.css';
 
 const CHAT_FOCUS_DELAY_MS = 50;
@@ -68,6 +71,13 @@ function useChatFocus() {
     timers.current.add(timer);
   };
   return { request, focusAfter };
+}
+
+/** True from the first render where `on` is true. */
+function useLatch(on: boolean): boolean {
+  const latched = useRef(false);
+  latched.current ||= on;
+  return latched.current;
 }
 
 /** `settings` is the record as loaded at start; the conversation holds it from then on. */
@@ -159,6 +169,9 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
     else view.focus(cell.target.focus);
   };
 
+  // Once shown it stays, so that onboarding's last step outlives the sheet it closes.
+  const firstRunShown = useLatch(screen.connectionSheetOpen || screen.onboardingStep !== 0);
+
   const openSpecialist = team.find((specialist) => specialist.id === screen.openSpecialist);
 
   return (
@@ -174,6 +187,7 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
             openSpecialist={screen.openSpecialist ?? undefined}
             detailed={screen.detailed}
             onFocus={(id) => view.focus(id ?? null)}
+            onFirstFrame={prefetchOnDemandViews}
           />
         </div>
       </ErrorBoundary>
@@ -325,17 +339,19 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
           />
         </ErrorBoundary>
       )}
-      <ErrorBoundary label="Welcome" layer={50} retryOn={chat}>
-        <FirstRunLayer
-          conversation={conversation}
-          sheets={screen}
-          panels={app.panels}
-          openSources={() => {
-            view.setOpenPanel('sources');
-            view.setAddSourceOpen(true);
-          }}
-        />
-      </ErrorBoundary>
+      {firstRunShown && (
+        <ErrorBoundary label="Welcome" layer={50} retryOn={chat}>
+          <FirstRunLayer
+            conversation={conversation}
+            sheets={screen}
+            panels={app.panels}
+            openSources={() => {
+              view.setOpenPanel('sources');
+              view.setAddSourceOpen(true);
+            }}
+          />
+        </ErrorBoundary>
+      )}
       {screen.addSourceOpen && (
         <ErrorBoundary label="Add source" layer={50} retryOn={chat}>
           <AddSourceForm sources={app.sources} onClose={() => view.setAddSourceOpen(false)} />

@@ -22,6 +22,8 @@ export interface WorldProps {
   detailed: boolean;
   /** Quick click on an orb or its label: its id; on empty space: undefined. */
   onFocus(id: string | undefined): void;
+  /** Called once, when a built world has drawn its first frame. */
+  onFirstFrame?(): void;
   /** Voice level 0…1, called once per frame; the shared level meter unless given. */
   sampleLevel?: () => number;
 }
@@ -33,6 +35,7 @@ const toInputs = (props: WorldProps): WorldInputs => ({
   detailed: props.detailed,
   onFocus: props.onFocus,
   sampleLevel: props.sampleLevel ?? sharedLevel,
+  onFirstFrame: props.onFirstFrame,
 });
 
 export function World(props: WorldProps) {

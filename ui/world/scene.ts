@@ -36,6 +36,7 @@ export interface WorldInputs {
   onFocus(id: string | undefined): void;
   /** Smoothed voice level 0…1; called once per frame except while thinking. */
   sampleLevel(): number;
+  onFirstFrame?(): void;
 }
 
 export interface BuiltWorld {
@@ -328,6 +329,7 @@ export function buildWorld(
     if (firstFrame) {
       firstFrame = false;
       performance.mark(FIRST_FRAME_MARK);
+      inputs.current.onFirstFrame?.();
     }
     frameRequest = requestAnimationFrame(frame);
   };
