@@ -21,6 +21,11 @@ LineReader::Fill LineReader::fill() {
   }
 }
 
+std::nullopt_t LineReader::give_up_long_line() {
+  stopped_ = too_long_ = true;
+  return std::nullopt;
+}
+
 std::optional<std::string> LineReader::next_line() {
   if (stopped_) return std::nullopt;
   std::string line;
@@ -36,14 +41,16 @@ std::optional<std::string> LineReader::next_line() {
     }
     const char* start = buffer_.data() + begin_;
     const auto* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
+    const char* stop = newline ? newline : buffer_.data() + end_;
+    // Room for a carriage return that the line feed will drop.
+    if (line.size() + static_cast<std::size_t>(stop - start) > kMaxLineBytes + 1) return give_up_long_line();
+    line.append(start, stop);
+    begin_ += static_cast<std::size_t>(stop - start);
     if (newline) {
-      line.append(start, newline);
-      begin_ += static_cast<std::size_t>(newline - start) + 1;
+      ++begin_;
       ended = true;
       break;
     }
-    line.append(start, end_ - begin_);
-    begin_ = end_;
   }
   if (!ended) {
     stopped_ = true;
@@ -54,6 +61,7 @@ std::optional<std::string> LineReader::next_line() {
     return std::nullopt;
   }
   if (ended && !line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > kMaxLineBytes) return give_up_long_line();
   return line;
 }
 

@@ -9,8 +9,9 @@ namespace kesto {
 
 void GtkEventSink::emit(std::string_view event, const Json& payload) noexcept {
   try {
-    auto delivery = std::make_unique<Delivery>(Delivery{shared_from_this(), event_dispatch_script(event, payload)});
-    g_idle_add(deliver, delivery.release());
+    if (!batch_.add(event_dispatch_script(event, payload))) return;
+    auto sink = std::make_unique<std::shared_ptr<GtkEventSink>>(shared_from_this());
+    g_idle_add(deliver, sink.release());
   } catch (...) {
     // A lost event is not reported back to the emitter.
   }
@@ -22,10 +23,11 @@ void GtkEventSink::attach(WebKitWebView* view) {
 }
 
 gboolean GtkEventSink::deliver(gpointer data) {
-  const std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
-  if (WebKitWebView* view = delivery->sink->view_)
-    webkit_web_view_evaluate_javascript(view, delivery->script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                        nullptr);
+  const std::unique_ptr<std::shared_ptr<GtkEventSink>> sink(static_cast<std::shared_ptr<GtkEventSink>*>(data));
+  const std::string scripts = (*sink)->batch_.take();
+  if (WebKitWebView* view = (*sink)->view_)
+    webkit_web_view_evaluate_javascript(view, scripts.c_str(), static_cast<gssize>(scripts.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
   return G_SOURCE_REMOVE;
 }
 

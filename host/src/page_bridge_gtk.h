@@ -8,10 +8,12 @@
 #include "event_sink.h"
 #include "page_calls.h"
 #include "page_policy.h"
+#include "script_batch.h"
 
 namespace kesto {
 
-// Events may come from runner threads; they are handed to the main loop, which owns the view.
+// Events may come from runner threads; they are handed to the main loop, which owns the view, in
+// batches: one main-loop callback carries every event emitted before it runs.
 class GtkEventSink final : public EventSink, public std::enable_shared_from_this<GtkEventSink> {
 public:
   void emit(std::string_view event, const Json& payload) noexcept override;
@@ -20,12 +22,9 @@ public:
   void attach(WebKitWebView* view);
 
 private:
-  struct Delivery {
-    std::shared_ptr<GtkEventSink> sink;
-    std::string script;
-  };
   static gboolean deliver(gpointer data);
 
+  ScriptBatch batch_;
   WebKitWebView* view_ = nullptr;  // touched on the main thread only
 };
 

@@ -70,10 +70,12 @@ Started spawn_script(const SetupRun& run, int stdout_fd) {
   return {error == 0 ? pid : -1, error};
 }
 
-void relay_output(int fd, EventSink& events) {
+// Answers whether the output ended at a line too long to take.
+bool relay_output(int fd, EventSink& events) {
   LineReader reader(fd);
   while (std::optional<std::string> line = reader.next_line())
     if (std::optional<SetupEvent> event = parse_setup_line(*line)) events.emit(event->name, event->payload);
+  return reader.stopped_at_long_line();
 }
 
 }  // namespace
@@ -94,7 +96,12 @@ void run_setup_script(const SetupRun& run, EventSink& events) {
     return;
   }
 
-  relay_output(read_end.get(), events);
+  // A script that sends a line too long to take is not listened to any longer, nor left running.
+  const bool line_too_long = relay_output(read_end.get(), events);
+  if (line_too_long) {
+    events.emit(kFailedEvent, Json(kLineTooLong));
+    ::kill(started.pid, SIGKILL);
+  }
   read_end.reset();
 
   int status = 0;
@@ -106,7 +113,8 @@ void run_setup_script(const SetupRun& run, EventSink& events) {
     events.emit(kFailedEvent, Json(std::string("Setup could not be watched: ") + error_text(errno)));
     return;
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) events.emit(kFailedEvent, Json(kStoppedEarly));
+  if (!line_too_long && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
+    events.emit(kFailedEvent, Json(kStoppedEarly));
 }
 
 void start_setup_run(SetupRun run, std::shared_ptr<EventSink> events) {

@@ -7,6 +7,7 @@
 namespace kesto {
 
 inline constexpr char kStoppedEarly[] = "Setup stopped early. Try again — it picks up where it left off.";
+inline constexpr char kLineTooLong[] = "Setup sent a line that is too long";
 
 struct SetupRun {
   std::filesystem::path shell = "/bin/bash";

@@ -62,6 +62,53 @@ INSTANTIATE_TEST_SUITE_P(
                                {std::string(LineReader::kBufferSize - 1, 'y'), "z"}}),
     [](const ::testing::TestParamInfo<ReadCase>& case_info) { return case_info.param.name; });
 
+// What the reader makes of `output` in a file: its lines, whether it stopped at a long line, and
+// how much of the file it read.
+struct FileReading {
+  Lines lines;
+  bool too_long;
+  off_t consumed;
+};
+
+FileReading read_file(const std::string& output) {
+  char name[] = "/tmp/kesto-lines-XXXXXX";
+  const int fd = ::mkstemp(name);
+  ::unlink(name);
+  EXPECT_EQ(::write(fd, output.data(), output.size()), static_cast<ssize_t>(output.size()));
+  ::lseek(fd, 0, SEEK_SET);
+  LineReader reader(fd);
+  FileReading reading{{}, false, 0};
+  while (std::optional<std::string> line = reader.next_line()) reading.lines.push_back(*line);
+  reading.too_long = reader.stopped_at_long_line();
+  reading.consumed = ::lseek(fd, 0, SEEK_CUR);
+  ::close(fd);
+  return reading;
+}
+
+TEST(LineReader, StopsAtALineLongerThanTheLimitWithoutHoldingIt) {
+  const std::string longest(LineReader::kMaxLineBytes, 'x');
+  struct Case {
+    std::string output;
+    Lines lines;
+    bool too_long;
+  };
+  const Case cases[] = {
+      {longest + "\nnext\n", {longest, "next"}, false},
+      {longest + "\r\nnext", {longest, "next"}, false},
+      {longest, {longest}, false},
+      {"STEP|1|a\n" + longest + "y\nnext\n", {"STEP|1|a"}, true},
+      {longest + "\r\r\n", {}, true},
+      {longest + "yz", {}, true},
+      {"STEP|1|a\n" + std::string(16 * LineReader::kMaxLineBytes, 'z') + "\nnext\n", {"STEP|1|a"}, true},
+  };
+  for (const Case& c : cases) {
+    const FileReading reading = read_file(c.output);
+    EXPECT_EQ(reading.lines, c.lines) << c.output.size();
+    EXPECT_EQ(reading.too_long, c.too_long) << c.output.size();
+    EXPECT_LE(reading.consumed, static_cast<off_t>(LineReader::kMaxLineBytes + 2 * LineReader::kBufferSize));
+  }
+}
+
 TEST(LineReader, StopsForGoodAfterTheEnd) {
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);

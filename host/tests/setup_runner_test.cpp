@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "line_protocol.h"
+#include "line_reader.h"
 #include "test_support.h"
 
 namespace kesto {
@@ -70,6 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"stderr_flood_does_not_stall",
                 "head -c 20000000 /dev/zero | tr '\\0' x >&2\necho 'DONE|Still here'\n",
                 {done("Still here")}},
+        // The run ends at a line too long to take, whatever the script sends or does after it.
+        RunCase{"line_too_long_ends_the_run",
+                "echo 'STEP|1|a'\nhead -c 70000 /dev/zero | tr '\\0' x\necho\n"
+                "trap '' PIPE\nfor i in $(seq 100000); do echo 'STEP|2|flood'; done\nsleep 60\necho 'DONE|unseen'\n",
+                {progress(1, "a"), failed(kLineTooLong)}},
         // Reading stops at the bad line; the script, writing on, then dies on the closed pipe.
         RunCase{"invalid_utf8_stops_reading",
                 "echo 'STEP|1|a'\nprintf 'bad \\377\\n'\nwhile :; do echo 'DONE|unseen'; done\n",
@@ -91,13 +97,18 @@ TEST(Runner, ShellThatCannotStartIsReported) {
   EXPECT_EQ(sink.events(), std::vector{failed("Could not start setup: No such file or directory")});
 }
 
-TEST(Runner, TenMegabyteLineArrivesWhole) {
-  const std::vector<RecordedEvent> events =
-      run_script("printf 'STEP|7|'\nhead -c 10485760 /dev/zero | tr '\\0' m\necho\necho 'DONE|ok'\n");
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].second["percent"], 7);
-  EXPECT_EQ(events[0].second["message"].get<std::string>(), std::string(10485760, 'm'));
-  EXPECT_EQ(events[1], done("ok"));
+TEST(Runner, TheLongestLineArrivesWholeAndALongerOneEndsTheRun) {
+  const std::size_t message_bytes = LineReader::kMaxLineBytes - std::string("STEP|7|").size();
+  const std::vector<RecordedEvent> longest = run_script("printf 'STEP|7|'\nhead -c " + std::to_string(message_bytes) +
+                                                        " /dev/zero | tr '\\0' m\necho\necho 'DONE|ok'\n");
+  ASSERT_EQ(longest.size(), 2u);
+  EXPECT_EQ(longest[0].second["percent"], 7);
+  EXPECT_EQ(longest[0].second["message"].get<std::string>(), std::string(message_bytes, 'm'));
+  EXPECT_EQ(longest[1], done("ok"));
+
+  EXPECT_EQ(run_script("printf 'STEP|7|'\nhead -c 10485760 /dev/zero | tr '\\0' m\necho\necho 'DONE|ok'\n"),
+            std::vector{failed(kLineTooLong)});
+  expect_no_children();
 }
 
 TEST(Runner, HundredThousandLinesInOrder) {
