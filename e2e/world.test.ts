@@ -5,6 +5,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import type { BrowserContext, Page } from 'playwright-core';
 import { launchBrowser, repoRoot, serveModules, type LaunchedBrowser, type Served } from './harness';
+import { DRAWING_LEVELS } from '../ui/world/framePace';
 import { PATIENCE_MS } from './page-helpers';
 
 const WIDTH = 720;
@@ -241,12 +242,20 @@ it('keeps the labels out of reach in simple view', async () => {
   expect(await focusCalls()).not.toContain('financien');
 });
 
-it('follows the size of its container', async () => {
+it('follows the size of its container, drawing it at one of its levels', async () => {
   await sharedWorld();
-  await page.setViewportSize({ width: 600, height: 380 });
-  await expect.poll(() => page.locator('canvas').evaluate((canvas: HTMLCanvasElement) => [canvas.width, canvas.height]), patiently).toEqual([600, 380]);
-  await page.setViewportSize({ width: WIDTH, height: HEIGHT });
-  await expect.poll(() => page.locator('canvas').evaluate((canvas: HTMLCanvasElement) => [canvas.width, canvas.height]), patiently).toEqual([WIDTH, HEIGHT]);
+  // The shown size, and the drawing size as the share of it that the level in use draws.
+  const sizes = () =>
+    page.locator('canvas').evaluate((canvas: HTMLCanvasElement) => [canvas.clientWidth, canvas.clientHeight, canvas.width, canvas.height]);
+  const drawnAtALevel = ([width, height, drawnWidth, drawnHeight]: number[]) =>
+    DRAWING_LEVELS.some(({ scale }) => drawnWidth === Math.floor(width * scale) && drawnHeight === Math.floor(height * scale));
+  for (const [width, height] of [[600, 380], [WIDTH, HEIGHT]]) {
+    await page.setViewportSize({ width, height });
+    await expect.poll(sizes, patiently).toEqual(expect.arrayContaining([width, height]));
+    const shown = await sizes();
+    expect(shown.slice(0, 2)).toEqual([width, height]);
+    expect(drawnAtALevel(shown), String(shown)).toBe(true);
+  }
 });
 
 /**

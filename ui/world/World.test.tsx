@@ -7,15 +7,17 @@ import { World, type WorldProps } from './World';
 const built = vi.hoisted(() => ({
   build: vi.fn(),
   dispose: vi.fn(),
+  wake: vi.fn(),
 }));
 vi.mock('./scene', () => ({
-  buildWorld: built.build.mockImplementation(() => ({ isContextLost: () => false, dispose: built.dispose })),
+  buildWorld: built.build.mockImplementation(() => ({ isContextLost: () => false, wake: built.wake, dispose: built.dispose })),
 }));
 
 afterEach(() => {
   cleanup();
   built.build.mockClear();
   built.dispose.mockClear();
+  built.wake.mockClear();
 });
 
 const props: WorldProps = {
@@ -38,6 +40,25 @@ it('replaces its inputs between frames without rebuilding', () => {
   expect(built.build).toHaveBeenCalledTimes(1);
   expect(inputs.current).toMatchObject({ state: 'thinking', openSpecialist: 'legal', detailed: false, onFocus });
   expect(inputs.current.active.has('financien')).toBe(true);
+});
+
+it('wakes an idling world when what it shows changes, not on every render', () => {
+  const view = render(<World {...props} />);
+  built.wake.mockClear();
+  view.rerender(<World {...props} onFocus={() => {}} sampleLevel={() => 0} />);
+  expect(built.wake).not.toHaveBeenCalled();
+  const changes: Partial<WorldProps>[] = [
+    { kestoState: 'listening' },
+    { active: new Set(['legal']) },
+    { openSpecialist: 'legal' },
+    { detailed: false },
+  ];
+  for (const change of changes) {
+    view.rerender(<World {...props} {...change} />);
+    expect(built.wake, JSON.stringify(change)).toHaveBeenCalledTimes(1);
+    view.rerender(<World {...props} />);
+    built.wake.mockClear();
+  }
 });
 
 it('rebuilds when the id sequence changes, and only then', () => {

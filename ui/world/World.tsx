@@ -54,6 +54,10 @@ export function World(props: WorldProps) {
     return () => mounted.unmount();
   }, []);
 
+  // What the world shows changed; an idling world returns to full pace at once.
+  const { kestoState, active, openSpecialist, detailed } = props;
+  useEffect(() => world.current?.wake(), [kestoState, active, openSpecialist, detailed]);
+
   useEffect(() => {
     if (builtKey.current === idKey) return;
     builtKey.current = idKey;

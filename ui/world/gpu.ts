@@ -1,6 +1,7 @@
 // A thin layer over WebGL2: one canvas and its context, programs with readable errors, and a
 // record of every GPU object made through it, so that a restored context gets them all again and
-// disposing releases every one.
+// disposing releases every one. Multisampling is drawn into a buffer of the layer's own and
+// resolved onto the canvas, so that it can be turned off, like the resolution, while running.
 
 export interface GpuOptions {
   antialias: boolean;
@@ -24,6 +25,11 @@ export interface Gpu {
   readonly canvas: HTMLCanvasElement;
   /** Sets the drawing size in CSS pixels. */
   resize(width: number, height: number): void;
+  /** Canvas pixels per CSS pixel from now on, and whether to multisample (only where antialias was asked). */
+  setResolution(pixelRatio: number, multisample: boolean): void;
+  /** Binds what a frame draws into; `endFrame` puts it on the canvas. */
+  beginFrame(): void;
+  endFrame(): void;
   isContextLost(): boolean;
   /** Releases every object and the context itself. */
   dispose(): void;
@@ -40,7 +46,7 @@ export function createGpu(options: GpuOptions, upload: (objects: GpuObjects) => 
   const canvas = document.createElement('canvas');
   // Nothing is ever written to depth, so no depth buffer: a depth test could never reject.
   const gl = canvas.getContext('webgl2', {
-    antialias: options.antialias,
+    antialias: false,
     alpha: false,
     depth: false,
     stencil: false,
@@ -53,6 +59,8 @@ export function createGpu(options: GpuOptions, upload: (objects: GpuObjects) => 
   let programs: WebGLProgram[] = [];
   let cssWidth = Number.NaN;
   let cssHeight = Number.NaN;
+  let { pixelRatio } = options;
+  const multisampled = createMultisampleTarget(gl, options.antialias);
 
   const objects: GpuObjects = {
     gl,
@@ -104,6 +112,7 @@ export function createGpu(options: GpuOptions, upload: (objects: GpuObjects) => 
     buffers = [];
     vertexArrays = [];
     programs = [];
+    multisampled.forget();
     viewport();
     upload(objects);
   };
@@ -114,6 +123,7 @@ export function createGpu(options: GpuOptions, upload: (objects: GpuObjects) => 
     canvas.removeEventListener('webglcontextlost', onLost);
     canvas.removeEventListener('webglcontextrestored', onRestored);
     release();
+    multisampled.release();
     // Frees the context now instead of whenever the canvas is collected.
     gl.getExtension('WEBGL_lose_context')?.loseContext();
   };
@@ -126,6 +136,12 @@ export function createGpu(options: GpuOptions, upload: (objects: GpuObjects) => 
     throw error;
   }
 
+  const fitCanvas = () => {
+    canvas.width = Math.max(1, Math.floor(cssWidth * pixelRatio));
+    canvas.height = Math.max(1, Math.floor(cssHeight * pixelRatio));
+    viewport();
+  };
+
   return {
     gl,
     canvas,
@@ -133,14 +149,76 @@ export function createGpu(options: GpuOptions, upload: (objects: GpuObjects) => 
       if (width === cssWidth && height === cssHeight) return;
       cssWidth = width;
       cssHeight = height;
-      canvas.width = Math.floor(width * options.pixelRatio);
-      canvas.height = Math.floor(height * options.pixelRatio);
       canvas.style.width = `${width}px`;
       canvas.style.height = `${height}px`;
-      viewport();
+      fitCanvas();
     },
+    setResolution(ratio, multisample) {
+      multisampled.enable(multisample);
+      if (ratio === pixelRatio) return;
+      pixelRatio = ratio;
+      if (!Number.isNaN(cssWidth)) fitCanvas();
+    },
+    beginFrame: () => multisampled.bind(canvas.width, canvas.height),
+    endFrame: () => multisampled.resolve(canvas.width, canvas.height),
     isContextLost: () => gl.isContextLost(),
     dispose,
+  };
+}
+
+/** A multisampled colour buffer the size of the canvas, made when first drawn into. */
+function createMultisampleTarget(gl: WebGL2RenderingContext, allowed: boolean) {
+  // The canvas has no alpha, so its buffer counts as RGB8; resolving needs the same format.
+  const samples = allowed ? Math.min(4, gl.getParameter(gl.MAX_SAMPLES) as number) : 0;
+  let enabled = samples > 1;
+  let framebuffer: WebGLFramebuffer | null = null;
+  let renderbuffer: WebGLRenderbuffer | null = null;
+  let width = 0;
+  let height = 0;
+  const release = () => {
+    if (framebuffer) gl.deleteFramebuffer(framebuffer);
+    if (renderbuffer) gl.deleteRenderbuffer(renderbuffer);
+    forget();
+  };
+  const forget = () => {
+    framebuffer = null;
+    renderbuffer = null;
+    width = 0;
+    height = 0;
+  };
+  return {
+    enable(on: boolean) {
+      const next = on && samples > 1;
+      if (next === enabled) return;
+      enabled = next;
+      if (!enabled) release();
+    },
+    bind(w: number, h: number) {
+      if (!enabled) return;
+      if (!framebuffer) {
+        framebuffer = gl.createFramebuffer();
+        renderbuffer = gl.createRenderbuffer();
+        gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
+        gl.bindRenderbuffer(gl.RENDERBUFFER, renderbuffer);
+        gl.framebufferRenderbuffer(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.RENDERBUFFER, renderbuffer);
+      }
+      gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
+      if (w !== width || h !== height) {
+        width = w;
+        height = h;
+        gl.bindRenderbuffer(gl.RENDERBUFFER, renderbuffer);
+        gl.renderbufferStorageMultisample(gl.RENDERBUFFER, samples, gl.RGB8, w, h);
+      }
+    },
+    resolve(w: number, h: number) {
+      if (!enabled) return;
+      gl.bindFramebuffer(gl.READ_FRAMEBUFFER, framebuffer);
+      gl.bindFramebuffer(gl.DRAW_FRAMEBUFFER, null);
+      gl.blitFramebuffer(0, 0, w, h, 0, 0, w, h, gl.COLOR_BUFFER_BIT, gl.NEAREST);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+    },
+    release,
+    forget,
   };
 }
 

@@ -245,6 +245,8 @@ export interface Orbs {
   readonly uniforms: readonly Float32Array[];
   /** Makes the program, the uniform buffer and each orb's points on the GPU; sets additive blending. */
   upload(objects: GpuObjects): void;
+  /** Canvas pixels per CSS pixel, which point sizes follow. */
+  setPixelRatio(pixelRatio: number): void;
   draw(projection: Float32Array): void;
 }
 
@@ -284,6 +286,9 @@ export function createOrbs(orbs: readonly { geometry: OrbGeometry; look: OrbLook
       });
       gl.bindVertexArray(null);
       blendAdditively(gl);
+    },
+    setPixelRatio(pixelRatio) {
+      for (const slot of uniforms) slot[ORB_UNIFORMS.uPR] = pixelRatio;
     },
     draw(projection) {
       gl.useProgram(program);

@@ -3,6 +3,7 @@
 // leaves anything behind when there is no room or no GPU; disposing releases everything it created.
 import type { KestoState } from '../conversation/types';
 import { createCamera, raySphere, START_DISTANCE } from './camera';
+import { createFramePace, DRAWING_LEVELS } from './framePace';
 import type { Specialist } from './catalog';
 import { hsl, parseColour, toLinear, type Rgb } from './colour';
 import { createGpu } from './gpu';
@@ -41,6 +42,8 @@ export interface WorldInputs {
 
 export interface BuiltWorld {
   isContextLost(): boolean;
+  /** Something the world shows changed: back to full pace if it idles. */
+  wake(): void;
   dispose(): void;
 }
 
@@ -58,6 +61,8 @@ const DIM_ORB = { rows: 24, radius: 0.62, size: 1.7, opacity: 0.55 };
 type OrbShape = typeof MAIN_ORB;
 const MAIN_TILT = 0.25;
 const MAIN_ROLL = 0.35;
+/** A voice level above this keeps the world at full pace. */
+const AUDIBLE_LEVEL = 0.02;
 
 const U = ORB_UNIFORMS;
 
@@ -133,6 +138,35 @@ export function buildWorld(
 
   const camera = createCamera(width / height, START_DISTANCE);
 
+  // Pace: the drawing level and when the next frame comes; events that change the picture wake it.
+  const pace = createFramePace();
+  let drawnLevel = 0;
+  let frameRequest = 0;
+  let idleTimer: ReturnType<typeof setTimeout> | undefined;
+  const requestFrame = () => {
+    idleTimer = undefined;
+    frameRequest = requestAnimationFrame(frame);
+  };
+  const wake = () => {
+    pace.wake(performance.now());
+    if (idleTimer === undefined) return;
+    clearTimeout(idleTimer);
+    requestFrame();
+  };
+  // Frosted panels over the world blur it again for every frame; where frames are slow they go plain.
+  let glassShown = true;
+  const showGlass = (glass: boolean) => {
+    glassShown = glass;
+    if (glass) delete document.documentElement.dataset.worldGlass;
+    else document.documentElement.dataset.worldGlass = 'off';
+  };
+  const drawAtLevel = (level: number) => {
+    drawnLevel = level;
+    const { scale, multisample } = DRAWING_LEVELS[level];
+    gpu.setResolution(pixelRatio * scale, multisample);
+    orbs.setPixelRatio(pixelRatio * scale);
+  };
+
   const [main] = orbs.uniforms;
   const stateColours = Object.fromEntries(
     Object.entries(STATE_PALETTES).map(([state, palette]) => [state, { a: linearHex(palette.colorA), b: linearHex(palette.colorB) }]),
@@ -170,13 +204,18 @@ export function buildWorld(
     out[0] = ((event.clientX - rect.left) / rect.width) * 2 - 1;
     out[1] = -(((event.clientY - rect.top) / rect.height) * 2 - 1);
   };
-  const onMouseMove = (event: MouseEvent) => toPointer(event, pointer);
+  const onMouseMove = (event: MouseEvent) => {
+    toPointer(event, pointer);
+    wake();
+  };
   const onWheel = (event: WheelEvent) => {
     event.preventDefault();
     distance = zoomDistance(distance, event.deltaY);
+    wake();
   };
   const onMouseDown = () => {
     pressedAt = performance.now();
+    wake();
   };
   const clickAt = new Float64Array(2);
   const rayOrigin = new Float64Array(3);
@@ -209,6 +248,7 @@ export function buildWorld(
     height = h;
     gpu.resize(w, h);
     camera.setAspect(w / h);
+    wake();
   };
   addEventListener('resize', onResize);
   const resizeObserver = new ResizeObserver(onResize);
@@ -230,7 +270,6 @@ export function buildWorld(
   const spot: LabelSpot = { x: 0, y: 0, opacity: 0 };
   let labelsShown = true;
   let firstFrame = true;
-  let frameRequest = 0;
 
   // The main orb: state colours, motion, pokes and turn.
   const stepMain = (state: KestoState) => {
@@ -294,7 +333,10 @@ export function buildWorld(
     }
   };
 
-  const frame = (now: number) => {
+  function frame(now: number) {
+    const level = pace.frame(now);
+    if (level !== drawnLevel) drawAtLevel(level);
+    if (DRAWING_LEVELS[pace.level()].glass !== glassShown) showGlass(!glassShown);
     // A plain flag: Number.isNaN would box the number it is given.
     if (firstFrame) times[START] = now;
     const t = (now - times[START]) / 1000;
@@ -302,6 +344,7 @@ export function buildWorld(
     clock.t = t;
     const { state, active, openSpecialist, detailed } = inputs.current;
     clock.level = readsLevel(state) ? inputs.current.sampleLevel() : 0;
+    if (clock.level > AUDIBLE_LEVEL) pace.wake(now);
     stepMain(state);
 
     if (detailed !== labelsShown) {
@@ -323,22 +366,29 @@ export function buildWorld(
       const { position, rotation, uniforms } = members[index];
       writeOrbMatrices(uniforms, camera.view, position, rotation);
     }
+    gpu.beginFrame();
     gl.clear(gl.COLOR_BUFFER_BIT);
     orbs.draw(camera.projection);
     lines.draw(camera.viewProjection);
+    gpu.endFrame();
     if (firstFrame) {
       firstFrame = false;
       performance.mark(FIRST_FRAME_MARK);
       inputs.current.onFirstFrame?.();
     }
-    frameRequest = requestAnimationFrame(frame);
-  };
+    const delay = pace.delay();
+    if (delay === 0) frameRequest = requestAnimationFrame(frame);
+    else idleTimer = setTimeout(requestFrame, delay);
+  }
   frameRequest = requestAnimationFrame(frame);
 
   return {
     isContextLost: () => gpu.isContextLost(),
+    wake,
     dispose() {
       cancelAnimationFrame(frameRequest);
+      clearTimeout(idleTimer);
+      showGlass(true);
       resizeObserver.disconnect();
       removeEventListener('resize', onResize);
       container.removeEventListener('mousemove', onMouseMove);

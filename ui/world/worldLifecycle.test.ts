@@ -34,6 +34,7 @@ function fakeWorld() {
   let lost = false;
   const world: BuiltWorld & { lose(): void } = {
     isContextLost: () => lost,
+    wake: vi.fn(),
     dispose: vi.fn(),
     lose: () => (lost = true),
   };

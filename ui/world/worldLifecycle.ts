@@ -14,6 +14,8 @@ export type BuildWorld = typeof buildWorld;
 export interface MountedWorld {
   /** Tears the running world down and builds it again from the current specialists. */
   rebuild(): void;
+  /** What the world shows changed: back to full pace if it idles. */
+  wake(): void;
   unmount(): void;
 }
 
@@ -83,6 +85,7 @@ export function mountWorld(
       stop();
       start();
     },
+    wake: () => world?.wake(),
     unmount() {
       disposed = true;
       for (const check of lossChecks) clearTimeout(check);

@@ -1,0 +1,108 @@
+// Whether the main thread stays free for input while the world runs, in Chromium with software GL
+// against the stand-in and the built interface (main screen, ten specialists, window size): the
+// lateness of a chain of 10 ms timers while the pointer moves over the world, and Ctrl+K to a
+// focused chat input. Also the world's drawing buffer and frames per second meanwhile.
+import { startStandin } from '../standin/server.ts';
+import { launchBrowser, serveBuiltInterface } from '../e2e/harness.ts';
+
+const ROUNDS = 3;
+const TIMED_MS = 4000;
+const KEY_PRESSES = 5;
+
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] ?? Number.NaN;
+const quantile = (values: number[], q: number) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(q * values.length))] ?? Number.NaN;
+
+async function main() {
+  const standin = await startStandin({ port: 0, key: 'bench-key', deltaDelayMs: 0 });
+  const [browser, served] = await Promise.all([launchBrowser(), serveBuiltInterface(process.env.SMOOTH_DIST)]);
+  try {
+    const rounds: { lateness: number[]; keys: number[]; fps: number; buffer: string }[] = [];
+    for (let round = 0; round < ROUNDS; round++) {
+      const context = await browser.newContext();
+      const page = await context.newPage();
+      const settings = JSON.stringify({ bridgeUrl: standin.url, apiKey: standin.key, wakeWord: false, voiceReplies: false });
+      // Plain text: tsx names functions with a helper the page does not have.
+      await page.addInitScript(`
+        window.kestoHost = {
+          invoke: (name) => (name === 'setup_state' ? Promise.resolve('installed') : Promise.reject('unknown ' + name)),
+          listen: () => Promise.resolve(() => {}),
+        };
+        localStorage.setItem('kesto.settings.v1', ${JSON.stringify(settings)});
+        window.worldFrames = 0;
+        const clearCanvas = WebGL2RenderingContext.prototype.clear;
+        WebGL2RenderingContext.prototype.clear = function (mask) { window.worldFrames++; return clearCanvas.call(this, mask); };
+      `);
+      await page.goto(served.url);
+      await page.getByText('● CORE').waitFor({ timeout: 60_000 });
+      await page.locator('.world canvas').waitFor();
+
+      // The pointer drifting over the world, as a hand on the mouse would.
+      let moving = true;
+      const drift = (async () => {
+        for (let step = 0; moving; step++) {
+          await page.mouse.move(640 + 300 * Math.sin(step / 10), 420 + 150 * Math.cos(step / 10));
+          await new Promise((resolve) => setTimeout(resolve, 50));
+        }
+      })();
+      await page.waitForTimeout(3000);
+      const timed = (await page.evaluate(`new Promise((resolve) => {
+        const lateness = [];
+        const framesBefore = window.worldFrames;
+        const started = performance.now();
+        const chain = () => {
+          const due = performance.now() + 10;
+          setTimeout(() => {
+            lateness.push(performance.now() - due);
+            if (performance.now() - started < ${TIMED_MS}) return chain();
+            const canvas = document.querySelector('.world canvas');
+            resolve({
+              lateness,
+              fps: ((window.worldFrames - framesBefore) * 1000) / (performance.now() - started),
+              buffer: canvas.width + 'x' + canvas.height,
+            });
+          }, 10);
+        };
+        chain();
+      })`)) as { lateness: number[]; fps: number; buffer: string };
+
+      const keys: number[] = [];
+      for (let press = 0; press < KEY_PRESSES; press++) {
+        const focused = page.evaluate(`new Promise((resolve) => {
+          document.activeElement?.blur();
+          let pressed = 0;
+          addEventListener('keydown', function onKey(event) {
+            if (!event.ctrlKey || event.key !== 'k') return;
+            pressed = event.timeStamp;
+            removeEventListener('keydown', onKey, true);
+          }, true);
+          document.addEventListener('focusin', function onFocus(event) {
+            if (!event.target.closest('.chat-box')) return;
+            document.removeEventListener('focusin', onFocus);
+            requestAnimationFrame(() => resolve(performance.now() - pressed));
+          });
+        })`) as Promise<number>;
+        await page.waitForTimeout(100);
+        await page.keyboard.press('Control+k');
+        keys.push(await focused);
+        await page.keyboard.press('Escape');
+        await page.locator('.chat-box').waitFor({ state: 'detached' });
+        await page.waitForTimeout(400);
+      }
+      moving = false;
+      await drift;
+      rounds.push({ ...timed, keys });
+      await context.close();
+    }
+
+    const lateness = rounds.map((round) => median(round.lateness));
+    console.log(`main screen in Chromium (software GL, 1280x820, 10 specialists), pointer moving over the world, ${ROUNDS} rounds:`);
+    console.log(`  timer lateness p50 ${median(lateness).toFixed(1)} ms (rounds: ${lateness.map((ms) => ms.toFixed(1)).join(' ')}; target <= 16), p90 ${median(rounds.map((round) => quantile(round.lateness, 0.9))).toFixed(1)} ms`);
+    const keys = rounds.flatMap((round) => round.keys);
+    console.log(`  Ctrl+K to the focused chat input, drawn: median ${median(keys).toFixed(0)} ms (presses: ${keys.map((ms) => ms.toFixed(0)).join(' ')}; target <= 100)`);
+    console.log(`  world meanwhile: ${rounds.map((round) => `${round.fps.toFixed(1)} fps at ${round.buffer}`).join(', ')}`);
+  } finally {
+    await Promise.all([browser.close(), served.close(), standin.close()]);
+  }
+}
+
+await main();
