@@ -1,12 +1,13 @@
 #include "commands.h"
 
+#include "microphone.h"
 #include "setup_runner.h"
 #include "setup_state.h"
 
 namespace kesto {
 
 CommandEnvironment default_command_environment() {
-  return {resource_folder, home_folder, start_setup_run, nullptr, nullptr};
+  return {resource_folder, home_folder, start_setup_run, nullptr, nullptr, nullptr};
 }
 
 bool CommandHandler::handle(std::string_view name, const Json& args, const CommandReply& reply) const {
@@ -23,7 +24,7 @@ bool CommandHandler::handle(std::string_view name, const Json& args, const Comma
   else if (name == "set_talk_key")
     set_talk_key(args, reply);
   else
-    return false;
+    return answer_microphone_command(environment_.microphone.get(), name, args, reply);
   return true;
 }
 

@@ -13,6 +13,8 @@
 
 namespace kesto {
 
+class Microphone;
+
 // What a handled command answers: a JSON value, or an error text the page shows as it is.
 struct CommandOutcome {
   bool ok;
@@ -30,8 +32,9 @@ struct CommandEnvironment {
   std::function<PathOrError()> resource_folder;
   std::function<std::string()> home_folder;
   std::function<void(SetupRun, std::shared_ptr<EventSink>)> start_run;
-  std::shared_ptr<SecretStore> secrets;   // none where the platform has no keyring
-  std::shared_ptr<TalkKeyGrab> talk_key;  // none where the platform has no global keys
+  std::shared_ptr<SecretStore> secrets;    // none where the platform has no keyring
+  std::shared_ptr<TalkKeyGrab> talk_key;   // none where the platform has no global keys
+  std::shared_ptr<Microphone> microphone;  // none where the platform cannot capture
 };
 
 CommandEnvironment default_command_environment();

@@ -6,6 +6,8 @@
 #include "app_context.h"
 #include "commands.h"
 #include "fatal.h"
+#include "microphone.h"
+#include "microphone_gst.h"
 #include "secret_store_libsecret.h"
 #include "shell.h"
 #include "startup_thread.h"
@@ -16,6 +18,7 @@ int main() {
   CommandEnvironment environment = default_command_environment();
   environment.secrets = create_libsecret_store();
   environment.talk_key = shell->talk_key();
+  environment.microphone = std::make_shared<Microphone>(create_gstreamer_audio_source(), shell->events());
   shell->register_commands(std::make_unique<CommandHandler>(std::move(environment), shell->events()));
 
   std::optional<AppContext> context;

@@ -50,9 +50,12 @@ struct Harness {
   std::shared_ptr<FakeTalkKey> talk_key = std::make_shared<FakeTalkKey>();
 
   CommandHandler handler() {
-    CommandEnvironment environment{[this] { return resources; }, [this] { return home; },
+    CommandEnvironment environment{[this] { return resources; },
+                                   [this] { return home; },
                                    [this](SetupRun run, std::shared_ptr<EventSink>) { started.push_back(run); },
-                                   secrets, talk_key};
+                                   secrets,
+                                   talk_key,
+                                   nullptr};
     return CommandHandler(std::move(environment), std::make_shared<RecordingSink>());
   }
 };

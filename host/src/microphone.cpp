@@ -1,0 +1,180 @@
+#include "microphone.h"
+
+#include <algorithm>
+
+namespace kesto {
+
+std::vector<BlockSequencer::Block> BlockSequencer::add(std::int64_t position, std::span<const std::int16_t> pcm) {
+  std::vector<Block> done;
+  if (next_position_) {
+    const std::int64_t gap = position - *next_position_;
+    if (gap > kJitterSamples) {
+      pending_lost_ += static_cast<std::uint64_t>(gap);
+      lost_ += static_cast<std::uint64_t>(gap);
+    }
+  }
+  // Positions follow the samples handed over, so the clock's jitter never adds up.
+  next_position_ = std::max(position, next_position_.value_or(position)) + static_cast<std::int64_t>(pcm.size());
+  samples_ += pcm.size();
+  while (!pcm.empty()) {
+    const std::size_t room = kMicrophoneBlockSamples - block_.size();
+    const std::size_t taken = std::min(room, pcm.size());
+    block_.insert(block_.end(), pcm.begin(), pcm.begin() + static_cast<std::ptrdiff_t>(taken));
+    pcm = pcm.subspan(taken);
+    if (block_.size() == kMicrophoneBlockSamples) done.push_back(take());
+  }
+  return done;
+}
+
+std::optional<BlockSequencer::Block> BlockSequencer::flush() {
+  if (block_.empty() && pending_lost_ == 0) return std::nullopt;
+  return take();
+}
+
+BlockSequencer::Block BlockSequencer::take() {
+  Block block{seq_++, pending_lost_, std::move(block_)};
+  pending_lost_ = 0;
+  block_ = {};
+  block_.reserve(kMicrophoneBlockSamples);
+  return block;
+}
+
+std::string base64(std::span<const std::uint8_t> bytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  text.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t at = 0; at < bytes.size(); at += 3) {
+    const std::size_t count = std::min<std::size_t>(3, bytes.size() - at);
+    std::uint32_t group = static_cast<std::uint32_t>(bytes[at]) << 16;
+    if (count > 1) group |= static_cast<std::uint32_t>(bytes[at + 1]) << 8;
+    if (count > 2) group |= bytes[at + 2];
+    for (std::size_t digit = 0; digit < 4; ++digit)
+      text += digit <= count ? kDigits[(group >> (18 - 6 * digit)) & 0x3f] : '=';
+  }
+  return text;
+}
+
+Json block_payload(std::uint64_t session, const BlockSequencer::Block& block) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(block.pcm.size() * 2);
+  for (const std::int16_t sample : block.pcm) {
+    const auto bits = static_cast<std::uint16_t>(sample);
+    bytes.push_back(static_cast<std::uint8_t>(bits & 0xff));
+    bytes.push_back(static_cast<std::uint8_t>(bits >> 8));
+  }
+  Json payload = Json::object();
+  payload["session"] = session;
+  payload["seq"] = block.seq;
+  payload["lost"] = block.lost_before;
+  payload["pcm"] = base64(bytes);
+  return payload;
+}
+
+// One capture: sequences what the platform hands over and sends it on as events. The platform's
+// thread and the main loop's both reach it, hence the lock.
+class Microphone::Session final : public CaptureListener {
+public:
+  Session(std::uint64_t number, std::shared_ptr<EventSink> events) : number_(number), events_(std::move(events)) {}
+
+  void samples(std::int64_t position, std::span<const std::int16_t> pcm) override {
+    const std::lock_guard lock(mutex_);
+    if (ended_) return;
+    for (const auto& block : sequencer_.add(position, pcm))
+      events_->emit(kMicrophoneBlockEvent, block_payload(number_, block));
+  }
+
+  void failed(const std::string& reason) override {
+    const std::lock_guard lock(mutex_);
+    if (ended_) return;
+    Json payload = Json::object();
+    payload["session"] = number_;
+    payload["message"] = reason;
+    events_->emit(kMicrophoneFailedEvent, payload);
+  }
+
+  // The last, part-filled block goes out, and the counts of the whole session are answered.
+  Json end() {
+    const std::lock_guard lock(mutex_);
+    ended_ = true;
+    if (auto last = sequencer_.flush()) events_->emit(kMicrophoneBlockEvent, block_payload(number_, *last));
+    Json counts = Json::object();
+    counts["session"] = number_;
+    counts["samples"] = sequencer_.samples();
+    counts["lost"] = sequencer_.lost();
+    return counts;
+  }
+
+  std::uint64_t number() const { return number_; }
+
+private:
+  const std::uint64_t number_;
+  const std::shared_ptr<EventSink> events_;
+  std::mutex mutex_;
+  BlockSequencer sequencer_;
+  bool ended_ = false;
+};
+
+Microphone::~Microphone() { close(); }
+
+namespace {
+
+constexpr std::size_t kMaxDeviceName = 512;
+
+// The device to open: text without control characters, empty for the default; else why not.
+std::variant<std::string, std::string> requested_device(const Json& args) {
+  using Answer = std::variant<std::string, std::string>;
+  const Json device = args.is_object() ? args.value("device", Json("")) : Json();
+  if (!device.is_string()) return Answer(std::in_place_index<1>, "The microphone is named by a text");
+  const auto& name = device.get_ref<const std::string&>();
+  const bool plain =
+      std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+  if (name.size() > kMaxDeviceName || !plain)
+    return Answer(std::in_place_index<1>, "That is not the name of a microphone");
+  return Answer(std::in_place_index<0>, name);
+}
+
+}  // namespace
+
+CommandOutcome Microphone::open(const Json& args) {
+  const auto device = requested_device(args);
+  if (device.index() == 1) return CommandOutcome::failure(std::get<1>(device));
+  close();
+  auto session = std::make_shared<Session>(++sessions_, events_);
+  if (auto error = source_->open(std::get<0>(device), session)) return CommandOutcome::failure(*error);
+  session_ = std::move(session);
+  Json answer = Json::object();
+  answer["session"] = session_->number();
+  answer["rate"] = kMicrophoneRate;
+  return CommandOutcome::success(std::move(answer));
+}
+
+CommandOutcome Microphone::close() {
+  if (!session_) return CommandOutcome::success(nullptr);
+  source_->close();
+  const std::shared_ptr<Session> ended = std::move(session_);
+  return CommandOutcome::success(ended->end());
+}
+
+CommandOutcome Microphone::devices() {
+  Json list = Json::array();
+  list.push_back({{"id", ""}, {"label", "System default"}});
+  for (const AudioDevice& device : source_->devices()) list.push_back({{"id", device.id}, {"label", device.label}});
+  return CommandOutcome::success(std::move(list));
+}
+
+bool answer_microphone_command(Microphone* microphone, std::string_view name, const Json& args,
+                               const CommandReply& reply) {
+  if (name != "mic_open" && name != "mic_close" && name != "mic_devices") return false;
+  if (!microphone) {
+    reply(CommandOutcome::failure(kNoMicrophone));
+  } else if (name == "mic_open") {
+    reply(microphone->open(args));
+  } else if (name == "mic_close") {
+    reply(microphone->close());
+  } else {
+    reply(microphone->devices());
+  }
+  return true;
+}
+
+}  // namespace kesto

@@ -1,0 +1,222 @@
+#include "microphone.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "test_support.h"
+
+namespace kesto {
+namespace {
+
+using testing::RecordingSink;
+
+// Samples numbered from `first`, so a block shows which ones it holds and in what order.
+std::vector<std::int16_t> ramp(int first, std::size_t count) {
+  std::vector<std::int16_t> pcm(count);
+  std::iota(pcm.begin(), pcm.end(), static_cast<std::int16_t>(first));
+  return pcm;
+}
+
+struct Piece {
+  std::int64_t position;
+  std::size_t count;
+};
+
+struct SequenceCase {
+  const char* name;
+  std::vector<Piece> pieces;
+  std::vector<std::uint64_t> lost_per_block;  // the blocks out, flush included
+  std::uint64_t lost;
+};
+
+class SequencerTest : public ::testing::TestWithParam<SequenceCase> {};
+
+TEST_P(SequencerTest, HandsOverEverySampleInOrderAndCountsTheSkippedOnes) {
+  const SequenceCase& c = GetParam();
+  BlockSequencer sequencer;
+  std::vector<BlockSequencer::Block> blocks;
+  int next_value = 0;
+  for (const Piece& piece : c.pieces) {
+    for (auto& block : sequencer.add(piece.position, ramp(next_value, piece.count))) blocks.push_back(std::move(block));
+    next_value += static_cast<int>(piece.count);
+  }
+  if (auto last = sequencer.flush()) blocks.push_back(std::move(*last));
+
+  std::vector<std::uint64_t> lost_per_block;
+  std::vector<std::int16_t> joined;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    EXPECT_EQ(blocks[i].seq, i);
+    if (i + 1 < blocks.size()) {
+      EXPECT_EQ(blocks[i].pcm.size(), kMicrophoneBlockSamples);
+    }
+    lost_per_block.push_back(blocks[i].lost_before);
+    joined.insert(joined.end(), blocks[i].pcm.begin(), blocks[i].pcm.end());
+  }
+  // Nothing filled in, nothing dropped: the samples handed over, in order.
+  EXPECT_EQ(joined, ramp(0, static_cast<std::size_t>(next_value)));
+  EXPECT_EQ(lost_per_block, c.lost_per_block);
+  EXPECT_EQ(sequencer.lost(), c.lost);
+  EXPECT_EQ(sequencer.samples(), static_cast<std::uint64_t>(next_value));
+  EXPECT_FALSE(sequencer.flush());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, SequencerTest,
+    ::testing::Values(SequenceCase{"contiguous_across_blocks", {{0, 1000}, {1000, 1000}, {2000, 1500}}, {0, 0, 0}, 0},
+                      SequenceCase{"exactly_one_block", {{0, 1600}}, {0}, 0},
+                      SequenceCase{
+                          "a_gap_goes_with_the_next_block", {{0, 1600}, {1600, 800}, {4800, 800}}, {0, 2400}, 2400},
+                      SequenceCase{"a_gap_at_the_end_still_reported", {{0, 1600}, {2000, 0}}, {0, 400}, 400},
+                      SequenceCase{"clock_jitter_is_not_loss", {{0, 800}, {830, 800}, {1610, 800}}, {0, 0}, 0},
+                      SequenceCase{"just_past_the_jitter_is_loss", {{0, 800}, {833, 800}}, {33}, 33},
+                      SequenceCase{"a_late_start_is_not_loss", {{500, 800}, {1300, 900}}, {0, 0}, 0},
+                      SequenceCase{"an_overlap_loses_nothing", {{0, 800}, {700, 800}, {1600, 800}}, {0, 0}, 0},
+                      SequenceCase{"nothing", {}, {}, 0}),
+    [](const ::testing::TestParamInfo<SequenceCase>& param) { return std::string(param.param.name); });
+
+TEST(Base64, EncodesTheStandardVectors) {
+  const std::vector<std::pair<std::string, std::string>> cases = {{"", ""},
+                                                                  {"f", "Zg=="},
+                                                                  {"fo", "Zm8="},
+                                                                  {"foo", "Zm9v"},
+                                                                  {"foob", "Zm9vYg=="},
+                                                                  {"fooba", "Zm9vYmE="},
+                                                                  {"foobar", "Zm9vYmFy"},
+                                                                  {"\xff\xfe\x80", "//6A"}};
+  for (const auto& [plain, encoded] : cases) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(plain.data());
+    EXPECT_EQ(base64({bytes, plain.size()}), encoded) << plain;
+  }
+}
+
+TEST(BlockPayload, CarriesLittleEndianSamples) {
+  const BlockSequencer::Block block{7, 12, {1, -2, 0x1234}};
+  EXPECT_EQ(block_payload(3, block), Json::parse(R"({"session":3,"seq":7,"lost":12,"pcm":"AQD+/zQS"})"));
+}
+
+// A capture the test drives by hand.
+class FakeSource final : public AudioSource {
+public:
+  std::optional<std::string> open(const std::string& device, std::shared_ptr<CaptureListener> to) override {
+    opened.push_back(device);
+    if (refusal) return refusal;
+    listener = std::move(to);
+    return std::nullopt;
+  }
+  void close() override { ++closes; }
+  std::vector<AudioDevice> devices() override { return {{"alsa_input.usb", "USB Microphone"}}; }
+
+  std::shared_ptr<CaptureListener> listener;
+  std::vector<std::string> opened;
+  std::optional<std::string> refusal;
+  int closes = 0;
+};
+
+struct MicrophoneFixture : ::testing::Test {
+  MicrophoneFixture() {
+    auto owned = std::make_unique<FakeSource>();
+    source = owned.get();
+    microphone = std::make_unique<Microphone>(std::move(owned), events);
+  }
+  std::vector<Json> blocks() const {
+    std::vector<Json> found;
+    for (const auto& [name, payload] : events->events())
+      if (name == kMicrophoneBlockEvent) found.push_back(payload);
+    return found;
+  }
+
+  std::shared_ptr<RecordingSink> events = std::make_shared<RecordingSink>();
+  FakeSource* source;
+  std::unique_ptr<Microphone> microphone;
+};
+
+TEST_F(MicrophoneFixture, SendsBlocksOfTheOpenSessionAndTheRestAtClose) {
+  const CommandOutcome opened = microphone->open(Json::object());
+  ASSERT_TRUE(opened.ok);
+  EXPECT_EQ(opened.value, Json::parse(R"({"session":1,"rate":16000})"));
+  EXPECT_EQ(source->opened, std::vector<std::string>{""});
+
+  source->listener->samples(0, ramp(0, 2000));
+  source->listener->samples(4000, ramp(2000, 100));
+  ASSERT_EQ(blocks().size(), 1u);
+  EXPECT_EQ(blocks()[0]["seq"], 0);
+
+  const CommandOutcome closed = microphone->close();
+  EXPECT_EQ(closed.value, Json::parse(R"({"session":1,"samples":2100,"lost":2000})"));
+  EXPECT_EQ(source->closes, 1);
+  ASSERT_EQ(blocks().size(), 2u);
+  EXPECT_EQ(blocks()[1]["lost"], 2000);
+  EXPECT_EQ(blocks()[1]["pcm"].get<std::string>().size(), (500 * 2 + 2) / 3 * 4);
+
+  // What the capture still hands over after close belongs to no session.
+  source->listener->samples(4100, ramp(0, 1600));
+  EXPECT_EQ(blocks().size(), 2u);
+  EXPECT_EQ(microphone->close().value, Json());
+}
+
+TEST_F(MicrophoneFixture, ANewOpenEndsTheSessionBeforeAndNumbersItsOwn) {
+  ASSERT_TRUE(microphone->open(Json({{"device", "alsa_input.usb"}})).ok);
+  auto first = source->listener;
+  first->samples(0, ramp(0, 10));
+  const CommandOutcome second = microphone->open(Json::object());
+  EXPECT_EQ(second.value["session"], 2);
+  EXPECT_EQ(source->opened, (std::vector<std::string>{"alsa_input.usb", ""}));
+  first->samples(10, ramp(10, 1600));
+  first->failed("gone");
+  source->listener->samples(0, ramp(0, 1600));
+  const auto sent = blocks();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0]["session"], 1);
+  EXPECT_EQ(sent[1]["session"], 2);
+  EXPECT_EQ(events->events().size(), 2u);
+}
+
+TEST_F(MicrophoneFixture, TellsTheCaptureFailureOfTheSession) {
+  ASSERT_TRUE(microphone->open(Json::object()).ok);
+  source->listener->failed("Device unplugged");
+  EXPECT_EQ(events->events().back(),
+            (testing::RecordedEvent{std::string(kMicrophoneFailedEvent),
+                                    Json::parse(R"({"session":1,"message":"Device unplugged"})")}));
+}
+
+TEST_F(MicrophoneFixture, RefusesWhatIsNotADeviceNameAndPassesOnTheSourcesRefusal) {
+  const std::vector<std::pair<Json, std::string>> cases = {
+      {Json({{"device", 5}}), "The microphone is named by a text"},
+      {Json({{"device", nullptr}}), "The microphone is named by a text"},
+      {Json({{"device", "mic\nname"}}), "That is not the name of a microphone"},
+      {Json({{"device", std::string(513, 'a')}}), "That is not the name of a microphone"},
+  };
+  for (const auto& [args, error] : cases) {
+    const CommandOutcome outcome = microphone->open(args);
+    EXPECT_FALSE(outcome.ok) << args;
+    EXPECT_EQ(outcome.value, error) << args;
+  }
+  EXPECT_TRUE(source->opened.empty());
+
+  source->refusal = "Stream error: No such entity";
+  const CommandOutcome refused = microphone->open(Json({{"device", "gone"}}));
+  EXPECT_EQ(refused.value, "Stream error: No such entity");
+  EXPECT_EQ(microphone->close().value, Json());
+}
+
+TEST_F(MicrophoneFixture, ListsTheDefaultFirst) {
+  EXPECT_EQ(microphone->devices().value, Json::parse(R"([{"id":"","label":"System default"},
+                                                         {"id":"alsa_input.usb","label":"USB Microphone"}])"));
+}
+
+TEST(MicrophoneCommands, AnswerOnlyTheirNamesAndFailWithoutAMicrophone) {
+  std::optional<CommandOutcome> answered;
+  const CommandReply reply = [&answered](CommandOutcome outcome) { answered = std::move(outcome); };
+  EXPECT_FALSE(answer_microphone_command(nullptr, "mic_record", Json::object(), reply));
+  EXPECT_FALSE(answered);
+  for (const char* name : {"mic_open", "mic_close", "mic_devices"}) {
+    answered.reset();
+    EXPECT_TRUE(answer_microphone_command(nullptr, name, Json::object(), reply));
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->value, kNoMicrophone);
+  }
+}
+
+}  // namespace
+}  // namespace kesto
