@@ -94,7 +94,7 @@ function Tree({ knowledge, state, status, chat }: TreeProps) {
       </button>
       {state.view !== 'vault' &&
         (listed.length === 0 ? (
-          <div class="kt-empty">Nothing here yet</div>
+          <div class="kt-empty">{state.memoriesNote || 'Nothing here yet'}</div>
         ) : (
           listed.slice(0, LISTED_ENTRY_CAP).map((entry, index) => (
             <TreeItem
@@ -114,7 +114,7 @@ function Tree({ knowledge, state, status, chat }: TreeProps) {
       <div class="kt-uploads">
         {state.uploadingName !== null && <div class="kt-uploading">{`⇡ Uploading ${state.uploadingName}…`}</div>}
         {state.documents.length === 0 ? (
-          <div class="kt-empty">No uploads yet</div>
+          <div class="kt-empty">{state.documentsNote || 'No uploads yet'}</div>
         ) : (
           state.documents.map((doc, index) => (
             <TreeItem

@@ -114,6 +114,26 @@ describe('knowledge operations', () => {
     expect(knowledge.snapshot()).toMatchObject({ memories: [], previewText: '⚠ no text preview for this file type' });
   });
 
+  it('says the lists load while they are asked for, and what failed when they did not come', async () => {
+    const memoriesAnswer = deferred<readonly MemoryEntry[]>();
+    const documentsAnswer = deferred<readonly DocumentEntry[]>();
+    const { knowledge } = knowledgeWith({
+      fetchMemories: () => memoriesAnswer.promise,
+      fetchDocuments: () => documentsAnswer.promise,
+    });
+    knowledge.loadMemories();
+    knowledge.loadDocuments();
+    expect(knowledge.snapshot()).toMatchObject({ memoriesNote: 'Loading…', documentsNote: 'Loading…' });
+    memoriesAnswer.resolve(memories);
+    documentsAnswer.reject(new Error('The Bridge did not answer in time'));
+    await settle();
+    expect(knowledge.snapshot()).toMatchObject({
+      memories,
+      memoriesNote: '',
+      documentsNote: '⚠ Documents could not be loaded: The Bridge did not answer in time',
+    });
+  });
+
   it('never lets the answer for an older selection replace the newer preview', async () => {
     const answers = new Map<string, ReturnType<typeof deferred<string>>>();
     const { knowledge } = knowledgeWith({

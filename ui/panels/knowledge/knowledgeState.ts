@@ -18,9 +18,14 @@ export interface KnowledgeState {
   previewText: string;
   searchText: string;
   uploadingName: string | null;
+  /** "Loading…" while the memories or the documents are asked for, why they did not come when
+   * they failed; empty once they came. */
+  memoriesNote: string;
+  documentsNote: string;
 }
 
 export const LISTED_ENTRY_CAP = 60;
+const LOADING = 'Loading…';
 const PREVIEW_CUT = 4000;
 
 export const initialKnowledge: KnowledgeState = {
@@ -32,6 +37,8 @@ export const initialKnowledge: KnowledgeState = {
   previewText: '',
   searchText: '',
   uploadingName: null,
+  memoriesNote: '',
+  documentsNote: '',
 };
 
 export const isBriefing = (entry: MemoryEntry) => entry.key.toLowerCase().startsWith('briefing');
@@ -84,11 +91,13 @@ export function createKnowledge(services: KnowledgeServices) {
   let preview: AbortController | undefined;
   lifetime.addEventListener('abort', () => preview?.abort(), { once: true });
 
-  const loadDocuments = () =>
-    services.fetchDocuments(lifetime).then(
-      (documents) => set({ documents }),
-      () => set({ documents: [] }),
+  const loadDocuments = () => {
+    set({ documentsNote: LOADING });
+    return services.fetchDocuments(lifetime).then(
+      (documents) => set({ documents, documentsNote: '' }),
+      (error) => set({ documents: [], documentsNote: `⚠ Documents could not be loaded: ${errorText(error)}` }),
     );
+  };
 
   /** A preview answer for an older selection never replaces the newer one: its request is aborted. */
   function loadPreview(): void {
@@ -99,7 +108,7 @@ export function createKnowledge(services: KnowledgeServices) {
     const request = new AbortController();
     preview = request;
     const { signal } = request;
-    set({ previewText: 'Loading…' });
+    set({ previewText: LOADING });
     services.fetchDocumentText(name, signal).then(
       (text) => !signal.aborted && set({ previewText: text }),
       (error) => !signal.aborted && set({ previewText: `⚠ ${errorText(error)}` }),
@@ -120,9 +129,10 @@ export function createKnowledge(services: KnowledgeServices) {
     /** When the panel opens. */
     loadMemories(): void {
       if (!services.hasKey()) return;
+      set({ memoriesNote: LOADING });
       services.fetchMemories(lifetime).then(
-        (memories) => set({ memories }),
-        () => set({ memories: [] }),
+        (memories) => set({ memories, memoriesNote: '' }),
+        (error) => set({ memories: [], memoriesNote: `⚠ Memories could not be loaded: ${errorText(error)}` }),
       );
     },
     /** When the panel opens, and when the key changes while it is open. */

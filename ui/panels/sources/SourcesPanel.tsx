@@ -107,7 +107,7 @@ export function SourcesPanel(props: SourcesPanelProps) {
         ))}
       </div>
       <div class="src-foot">
-        {state.catalog.length === 0 && <div>Loading catalog…</div>}
+        {state.catalog.length === 0 && <div role="status">{state.catalogFailure || 'Loading catalog…'}</div>}
         {status && <div class="src-status">{status}</div>}
         {state.catalog.length > 0 && (
           <div>{`${state.catalog.length} integrations · official MCP servers, approved by Dure · missing an app? Say "connect <name>" to ${assistantName}.`}</div>

@@ -29,6 +29,23 @@ function sourcesWith(overrides: Partial<SourcesServices> = {}) {
 
 const sentry = readCatalogEntry({ name: 'sentry', needs: ['SENTRY_AUTH_TOKEN', 'SENTRY_ORG'] });
 
+describe('the catalog', () => {
+  it('says why it did not come, and clears that once a later opening brings it', async () => {
+    const fetchCatalog = vi
+      .fn()
+      .mockRejectedValueOnce(new Error('The Bridge did not answer in time'))
+      .mockResolvedValueOnce([readCatalogEntry({ name: 'stripe' })]);
+    const { sources } = sourcesWith({ fetchCatalog });
+    sources.loadCatalog();
+    await vi.waitFor(() =>
+      expect(sources.snapshot().catalogFailure).toBe('⚠ The catalog could not be loaded: The Bridge did not answer in time'),
+    );
+    sources.loadCatalog();
+    expect(sources.snapshot().catalogFailure).toBe('');
+    await vi.waitFor(() => expect(sources.snapshot().catalog.map((entry) => entry.name)).toEqual(['stripe']));
+  });
+});
+
 describe('connecting a connector', () => {
   it('asks for every needed value in order, masked, and sends them as keys', async () => {
     const { sources, services, statusLine } = sourcesWith();

@@ -23,6 +23,8 @@ export const emptySourceForm: SourceForm = {
 
 export interface SourcesState extends Filters {
   catalog: readonly CatalogEntry[];
+  /** Why the catalog did not come; empty while it loads or once it came. */
+  catalogFailure: string;
   /** The connector being connected; every other CONNECT waits for it. */
   connecting: string | null;
   form: SourceForm;
@@ -58,6 +60,7 @@ export function createSources(services: SourcesServices) {
     category: 'All',
     tab: 'browse',
     catalog: [],
+    catalogFailure: '',
     connecting: null,
     form: emptySourceForm,
     formBusy: false,
@@ -68,11 +71,13 @@ export function createSources(services: SourcesServices) {
   const report = (text: string) => reportStatus(statusLine, text);
   const failed = (error: unknown) => report(`✗ ${errorText(error)}`);
 
-  const loadCatalog = () =>
-    services.fetchCatalog(lifetime).then(
+  const loadCatalog = () => {
+    set({ catalogFailure: '' });
+    return services.fetchCatalog(lifetime).then(
       (catalog) => set({ catalog }),
-      () => set({ catalog: [] }),
+      (error) => set({ catalog: [], catalogFailure: `⚠ The catalog could not be loaded: ${errorText(error)}` }),
     );
+  };
   /** A reload after a change, when the Core has restarted; its failure keeps what is shown. */
   const reloadLater = () =>
     services.later(() => void services.fetchCatalog(lifetime).then((catalog) => set({ catalog }), () => undefined), CATALOG_RELOAD_MS);

@@ -16,6 +16,8 @@ interface Options {
   goals?: () => Promise<readonly Goal[]>;
   confirm?: () => Promise<boolean>;
   automationAction?: WorkService['automationAction'];
+  /** What to wait for before the test goes on; the lists by default. */
+  wait?: 'lists' | 'automations';
 }
 
 /** The work page over a real conversation whose poll hands it the automations the Bridge holds. */
@@ -54,7 +56,7 @@ async function showWork(options: Options = {}) {
       onNewAutomation={() => {}}
     />,
   );
-  await screen.findByText('This week');
+  if (options.wait !== 'automations') await screen.findByText('This week');
   await waitFor(() => expect(conversation.snapshot().automations).toHaveLength(held.length));
   return { requests, confirm, onClose, fetchState };
 }
@@ -147,5 +149,19 @@ describe('the work page', () => {
     const gauge = screen.getByText('SUCCESS %').parentElement!;
     expect(within(gauge).getByText('100')).toBeTruthy();
     expect(screen.getByText('⚡ AUTOMATIONS · 2').parentElement?.textContent).toBe('⚡ AUTOMATIONS · 2TZ EUROPE/AMSTERDAM');
+    screen.getByText('⚠ Could not load runs: Runs 500 · goals: Goals 500');
+  });
+
+  it('shows the automations and works their switches while the runs and goals still load', async () => {
+    const { requests } = await showWork({
+      automations: three,
+      runs: () => new Promise(() => {}),
+      goals: () => new Promise(() => {}),
+      wait: 'automations',
+    });
+    expect(screen.getByRole('status').textContent).toBe('Loading runs and goals…');
+    expect(screen.queryByText('This week')).toBeNull();
+    fireEvent.click(screen.getByRole('switch', { name: 'Payout watch' }));
+    await waitFor(() => expect(requests).toEqual(['watch resume']));
   });
 });

@@ -28,9 +28,9 @@ export interface WorkPageProps {
   onNewAutomation(): void;
 }
 
-const NO_LISTS: WorkLists = { runs: [], goals: [] };
+const NO_LISTS: WorkLists = { runs: [], goals: [], failure: '' };
 
-/** The runs and goals, loaded when the panel opens; nothing until both answers are in. */
+/** The runs and goals, loaded when the panel opens; null until both answers are in. */
 function useWorkLists(loads: WorkLoads, apiKey: string): WorkLists | null {
   const [lists, setLists] = useState<WorkLists | null>(null);
   useEffect(() => {
@@ -92,7 +92,7 @@ export function WorkPage(props: WorkPageProps) {
           <p class="work-eyebrow work-solid">WORK</p>
           <h2 class="work-solid">Everything {assistantName} did, is doing, and will do — one living line.</h2>
         </header>
-        {lists && (
+        {lists ? (
           <>
             <Gauges gauges={gauges(day, awaitingCount(state))} />
             <River
@@ -101,30 +101,38 @@ export function WorkPage(props: WorkPageProps) {
                 day.todaysRuns.length === 0 ? `No runs yet today — the river fills as ${assistantName} works.` : null
               }
             />
-            <div class="work-side">
-              <GoalsBox goals={lists.goals} assistantName={assistantName} actions={actions} />
-              <AutomationsBox
-                automations={automations}
-                enabledCount={day.enabledCount}
-                timeZone={props.timeZone}
-                actions={actions}
-                onNewAutomation={props.onNewAutomation}
-              />
-            </div>
-            <footer class="work-foot">
-              <span class="work-solid">
-                This week{' '}
-                <b>
-                  {lists.runs.length} runs · {day.successRate}% succeeded
-                </b>
-              </span>
-              {status && <span class="work-status work-solid">{status}</span>}
-              <button type="button" class="work-all work-solid" onClick={() => void actions.pauseOrResumeAll()}>
-                {day.enabledCount > 0 ? '⏸ PAUSE EVERYTHING' : '▶ RESUME EVERYTHING'}
-              </button>
-            </footer>
           </>
+        ) : (
+          <p class="work-wait work-solid" role="status">
+            Loading runs and goals…
+          </p>
         )}
+        {/* The automations come with the state poll: their switches work while the lists still load. */}
+        <div class="work-side">
+          {lists && <GoalsBox goals={lists.goals} assistantName={assistantName} actions={actions} />}
+          <AutomationsBox
+            automations={automations}
+            enabledCount={day.enabledCount}
+            timeZone={props.timeZone}
+            actions={actions}
+            onNewAutomation={props.onNewAutomation}
+          />
+        </div>
+        <footer class="work-foot">
+          {lists && (
+            <span class="work-solid">
+              This week{' '}
+              <b>
+                {lists.runs.length} runs · {day.successRate}% succeeded
+              </b>
+            </span>
+          )}
+          {lists?.failure && <span class="work-status work-solid">{lists.failure}</span>}
+          {status && <span class="work-status work-solid">{status}</span>}
+          <button type="button" class="work-all work-solid" onClick={() => void actions.pauseOrResumeAll()}>
+            {day.enabledCount > 0 ? '⏸ PAUSE EVERYTHING' : '▶ RESUME EVERYTHING'}
+          </button>
+        </footer>
       </div>
     </section>
   );

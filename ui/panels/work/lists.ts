@@ -1,9 +1,13 @@
-// The runs and goals the panel loads each time it opens; a list that fails to load is empty.
+// The runs and goals the panel loads each time it opens; a list that fails to load is empty, and
+// what failed is said.
+import { errorText } from '../../foundation/errorText';
 import type { Goal, RunRecord } from '../../services/records';
 
 export interface WorkLists {
   runs: readonly RunRecord[];
   goals: readonly Goal[];
+  /** One line naming each list that failed and why; empty when both came. */
+  failure: string;
 }
 
 export interface WorkLoads {
@@ -12,9 +16,14 @@ export interface WorkLoads {
 }
 
 export async function loadWorkLists(loads: WorkLoads, signal: AbortSignal): Promise<WorkLists> {
-  const [runs, goals] = await Promise.all([
-    loads.fetchRuns(signal).catch((): readonly RunRecord[] => []),
-    loads.fetchGoals(signal).catch((): readonly Goal[] => []),
-  ]);
-  return { runs, goals };
+  const [runs, goals] = await Promise.allSettled([loads.fetchRuns(signal), loads.fetchGoals(signal)]);
+  const failures = [
+    runs.status === 'rejected' ? `runs: ${errorText(runs.reason)}` : '',
+    goals.status === 'rejected' ? `goals: ${errorText(goals.reason)}` : '',
+  ].filter(Boolean);
+  return {
+    runs: runs.status === 'fulfilled' ? runs.value : [],
+    goals: goals.status === 'fulfilled' ? goals.value : [],
+    failure: failures.length > 0 ? `⚠ Could not load ${failures.join(' · ')}` : '',
+  };
 }
