@@ -7,11 +7,13 @@ export interface StatusPillsProps {
   wakeStatus: string;
   detailed: boolean;
   connected: boolean;
+  /** A failure of the services to show; empty when there is none. */
+  problem: string;
   onToggleView(): void;
 }
 
 export function StatusPills(props: StatusPillsProps) {
-  const { company, showWake, assistantName, wakeStatus, detailed, connected, onToggleView } = props;
+  const { company, showWake, assistantName, wakeStatus, detailed, connected, problem, onToggleView } = props;
   return (
     <div class="status-pills" data-kesto-drag-region>
       {company && (
@@ -31,6 +33,11 @@ export function StatusPills(props: StatusPillsProps) {
       >
         {detailed ? 'DETAILED' : 'SIMPLE'}
       </button>
+      {problem && (
+        <span class="pill problem-pill" role="alert" title={problem}>
+          ⚠ {problem}
+        </span>
+      )}
       <span class={`pill core-pill${connected ? ' good' : ''}`}>{connected ? '● CORE' : '○ CORE'}</span>
     </div>
   );
