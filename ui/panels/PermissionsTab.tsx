@@ -5,6 +5,8 @@ interface PermissionsTabProps {
   assistantName: string;
   apiKey: string;
   rules: readonly string[];
+  /** Said in place of the empty list, or above the rules shown. */
+  rulesNote: string;
   loadRules(signal: AbortSignal): void;
   removeRule(rule: string): void;
 }
@@ -31,7 +33,7 @@ const capabilities = [
   },
 ];
 
-export function PermissionsTab({ assistantName, apiKey, rules, loadRules, removeRule }: PermissionsTabProps) {
+export function PermissionsTab({ assistantName, apiKey, rules, rulesNote, loadRules, removeRule }: PermissionsTabProps) {
   useEffect(() => {
     if (!apiKey) return;
     const controller = new AbortController();
@@ -54,10 +56,17 @@ export function PermissionsTab({ assistantName, apiKey, rules, loadRules, remove
           <span>✓ ALWAYS-ALLOW RULES</span>
           <span class="settings-rules-count">{rules.length}</span>
         </div>
-        {rules.length === 0 ? (
-          <p class="settings-rules-empty">
-            No standing rules yet — answer "Always" on an approval and it appears here.
+        {rulesNote && (
+          <p class="settings-rules-empty" role="status">
+            {rulesNote}
           </p>
+        )}
+        {rules.length === 0 ? (
+          !rulesNote && (
+            <p class="settings-rules-empty">
+              No standing rules yet — answer "Always" on an approval and it appears here.
+            </p>
+          )
         ) : (
           <div class="settings-chips">
             {rules.map((rule) => (

@@ -77,6 +77,7 @@ export function SettingsPage(props: SettingsPageProps) {
             assistantName={settings.assistantName}
             apiKey={settings.apiKey}
             rules={view.rules}
+            rulesNote={view.rulesNote}
             loadRules={(loadSignal) => void panel.loadRules(props.rules.fetchRules, loadSignal)}
             removeRule={(rule) =>
               void panel.removeRule(

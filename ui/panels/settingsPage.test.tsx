@@ -207,7 +207,7 @@ describe('voice tab', () => {
 describe('permissions tab', () => {
   const longRule = 'terminal: ' + 'git status && '.repeat(40) + 'ls';
 
-  it('loads the rules at each entry into the tab; a failed load shows the empty line', async () => {
+  it('loads the rules at each entry into the tab; a failed load keeps the rules shown and says why', async () => {
     const fetchRules = vi
       .fn<RulesService['fetchRules']>()
       .mockResolvedValueOnce(['calendar'])
@@ -218,7 +218,8 @@ describe('permissions tab', () => {
     await screen.findByText('calendar');
     openTab('ACCOUNT');
     openTab('PERMISSIONS');
-    await screen.findByText('No standing rules yet — answer "Always" on an approval and it appears here.');
+    await screen.findByText('⚠ The rules could not be loaded: rules failed (500)');
+    screen.getByText('calendar');
     expect(fetchRules).toHaveBeenCalledTimes(2);
   });
 

@@ -12,6 +12,9 @@ export interface SettingsPanelSnapshot {
   readonly microphones: readonly AudioDevice[];
   readonly speakers: readonly AudioDevice[];
   readonly rules: readonly string[];
+  /** "Loading…" while the rules are asked for, why they did not come when they failed (the ones
+   * shown before stay); empty once they came. */
+  readonly rulesNote: string;
 }
 
 export interface RuleRemovalDeps {
@@ -32,7 +35,7 @@ export interface SettingsPanelState {
 export const RULE_REMOVED = 'rule removed — restart the Core to apply';
 
 export function createSettingsPanelState(): SettingsPanelState {
-  const store = createStore<SettingsPanelSnapshot>({ tab: 'account', microphones: [], speakers: [], rules: [] });
+  const store = createStore<SettingsPanelSnapshot>({ tab: 'account', microphones: [], speakers: [], rules: [], rulesNote: '' });
   const update = (patch: Partial<SettingsPanelSnapshot>) => store.update((state) => ({ ...state, ...patch }));
 
   return {
@@ -49,8 +52,13 @@ export function createSettingsPanelState(): SettingsPanelState {
       }
     },
     async loadRules(fetchRules, signal) {
-      const rules = await fetchRules(signal).catch((): readonly string[] => []);
-      if (!signal.aborted) update({ rules });
+      update({ rulesNote: 'Loading…' });
+      try {
+        const rules = await fetchRules(signal);
+        if (!signal.aborted) update({ rules, rulesNote: '' });
+      } catch (error) {
+        if (!signal.aborted) update({ rulesNote: `⚠ The rules could not be loaded: ${errorText(error)}` });
+      }
     },
     async removeRule(rule, deps, signal) {
       const sure = await deps.confirm('Remove this always-allow rule?', { body: rule, ok: 'Remove', danger: true });
