@@ -26,6 +26,7 @@ export function FirstRunLayer({ conversation, sheets, panels, openSources }: Fir
       appConfig: () => conversation.snapshot().appConfig,
       holdAppConfig: conversation.setAppConfig,
       putAppConfig: (profile, signal) => saveAppConfig(conversation.snapshot().settings, profile, signal),
+      reportFailure: conversation.setNotice,
     }),
     [conversation],
   );

@@ -1,3 +1,4 @@
+import { useState } from 'preact/hooks';
 import type { AppConfig, ConnectionStatus } from '../conversation/types';
 import type { Settings } from '../foundation/settings';
 import { changedProfile } from '../services/records';
@@ -26,9 +27,13 @@ export function FirstRunSheets(props: FirstRunSheetsProps) {
   const signal = useLifetimeSignal();
   const step = shownStep(props.onboardingStep);
 
+  const [finishing, setFinishing] = useState(false);
   const finish = async (addSource: boolean) => {
+    setFinishing(true);
     await firstRun.finishOnboarding(finishDeps, signal);
-    if (addSource && !signal.aborted) props.openSources();
+    if (signal.aborted) return;
+    setFinishing(false);
+    if (addSource) props.openSources();
   };
 
   return (
@@ -41,6 +46,7 @@ export function FirstRunSheets(props: FirstRunSheetsProps) {
           editor={editor}
           changeProfile={(patch) => finishDeps.holdAppConfig(changedProfile(finishDeps.appConfig(), patch))}
           goToStep={firstRun.goToStep}
+          finishing={finishing}
           finish={(addSource) => void finish(addSource)}
         />
       )}

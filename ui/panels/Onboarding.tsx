@@ -12,6 +12,8 @@ interface OnboardingProps {
   /** Choices and the company change the held profile in memory; only finishing writes it. */
   changeProfile(patch: Partial<AppConfig>): void;
   goToStep(step: Exclude<OnboardingStep, 0>): void;
+  /** The profile is being written: the last step's buttons wait for it. */
+  finishing: boolean;
   finish(addSource: boolean): void;
 }
 
@@ -21,7 +23,7 @@ const modes = [
 ] as const;
 
 export function Onboarding(props: OnboardingProps) {
-  const { step, settings, appConfig, editor, goToStep, changeProfile } = props;
+  const { step, settings, appConfig, editor, goToStep, changeProfile, finishing } = props;
   const chosenMode = appConfig?.mode === 'business' ? 'business' : 'personal';
 
   return (
@@ -102,14 +104,19 @@ export function Onboarding(props: OnboardingProps) {
               itself. You can also do this later via <b>Sources</b>.
             </p>
             <div class="sheet-buttons">
-              <button type="button" class="sheet-secondary" onClick={() => goToStep(2)}>
+              <button type="button" class="sheet-secondary" disabled={finishing} onClick={() => goToStep(2)}>
                 Back
               </button>
               <span class="sheet-gap" />
-              <button type="button" class="sheet-secondary" onClick={() => props.finish(false)}>
+              {finishing && (
+                <span class="sheet-muted" role="status">
+                  Saving…
+                </span>
+              )}
+              <button type="button" class="sheet-secondary" disabled={finishing} onClick={() => props.finish(false)}>
                 Skip
               </button>
-              <button type="button" class="sheet-primary" onClick={() => props.finish(true)}>
+              <button type="button" class="sheet-primary" disabled={finishing} onClick={() => props.finish(true)}>
                 Add source
               </button>
             </div>

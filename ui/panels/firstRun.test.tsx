@@ -58,6 +58,7 @@ function showFirstRun(options: Options = {}) {
           appConfig: () => conversation.snapshot().appConfig,
           holdAppConfig: conversation.setAppConfig,
           putAppConfig,
+          reportFailure: conversation.setNotice,
         }}
         openSources={openSources}
       />
@@ -213,11 +214,18 @@ describe('onboarding', () => {
     expect(welcome()).toBeNull();
   });
 
-  it('closes even when writing the profile fails', async () => {
-    const { view } = await open({ putAppConfig: async () => Promise.reject(new Error('Config opslaan 500')) });
+  it('waits for the write with its buttons held, then closes even when it fails, and says why', async () => {
+    let fail!: (error: Error) => void;
+    const { view, conversation } = await open({ putAppConfig: () => new Promise((_, reject) => (fail = reject)) });
     click('Continue');
     click('Continue');
     click('Skip');
+    await screen.findByText('Saving…');
+    for (const name of ['Back', 'Skip', 'Add source']) {
+      expect((screen.getByRole('button', { name }) as HTMLButtonElement).disabled).toBe(true);
+    }
+    fail(new Error('The Bridge did not answer in time'));
     await waitFor(() => expect(view.snapshot().onboardingStep).toBe(0));
+    expect(conversation.snapshot().notice).toBe('The profile was not saved: The Bridge did not answer in time');
   });
 });

@@ -2,6 +2,7 @@
 // key is empty, never again once gone) and the three onboarding steps. Whether they show is part
 // of the main screen's view state; this module holds the rules for changing it.
 import type { AppConfig } from '../conversation/types';
+import { errorText } from '../foundation/errorText';
 import type { Settings } from '../foundation/settings';
 import { changedProfile } from '../services/records';
 
@@ -26,6 +27,8 @@ export interface OnboardingFinishDeps {
   appConfig(): AppConfig | null;
   holdAppConfig(profile: AppConfig): void;
   putAppConfig(profile: AppConfig, signal: AbortSignal): Promise<unknown>;
+  /** Says on the main screen why the profile was not written. */
+  reportFailure(text: string): void;
 }
 
 export interface FirstRun {
@@ -56,7 +59,9 @@ export function createFirstRun(view: SheetsView): FirstRun {
       });
       deps.holdAppConfig(profile);
       // A failed write leaves the Bridge's profile not onboarded; the next check brings the walk back.
-      await deps.putAppConfig(profile, signal).catch(() => undefined);
+      await deps
+        .putAppConfig(profile, signal)
+        .catch((error) => signal.aborted || deps.reportFailure(`The profile was not saved: ${errorText(error)}`));
       finishing = false;
       if (!signal.aborted) view.setOnboardingStep(0);
     },
