@@ -92,7 +92,7 @@ it('connects from the first screen, walks onboarding and shows every settings ta
 it('opens the main screen without the key when the keyring keeps silent, and takes the key when it comes', async () => {
   standin.control.data.appConfig = { onboarded: true };
   const page = await browser.context.newPage();
-  await page.addInitScript(installHost, 'silent');
+  await page.addInitScript(installHost, 'silent' as const);
   await page.addInitScript((bridgeUrl) => localStorage.setItem('kesto.settings.v1', JSON.stringify({ bridgeUrl })), standin.url);
   await page.goto(served.url);
 
