@@ -1,4 +1,5 @@
 import type { AppConfig } from '../conversation/types';
+import type { ProfileMembers } from '../services/records';
 import type { Settings } from '../foundation/settings';
 import type { OnboardingStep } from './firstRun';
 import { Sheet } from './Sheet';
@@ -10,7 +11,7 @@ interface OnboardingProps {
   appConfig: AppConfig | null;
   editor: SettingsEditor;
   /** Choices and the company change the held profile in memory; only finishing writes it. */
-  changeProfile(patch: Partial<AppConfig>): void;
+  changeProfile(patch: Partial<ProfileMembers>): void;
   goToStep(step: Exclude<OnboardingStep, 0>): void;
   /** The profile is being written: the last step's buttons wait for it. */
   finishing: boolean;

@@ -194,7 +194,29 @@ describe('onboarding', () => {
         onboarded: true,
       },
     },
-  ])('$how writes the new profile', async ({ held, choose, finishBy, sent }) => {
+    {
+      how: 'skipping with a profile of members unknown or of another kind',
+      held: readAppConfig({
+        company: 7,
+        mode: 'team',
+        specialists: { financien: false, sales: 'off' },
+        onboarded: 'not yet',
+        theme: { dark: true, accents: ['mint'] },
+        userName: null,
+      }),
+      choose: () => {},
+      finishBy: 'Skip',
+      sent: {
+        company: 7,
+        mode: 'team',
+        specialists: { financien: false, sales: 'off' },
+        onboarded: true,
+        theme: { dark: true, accents: ['mint'] },
+        userName: 'Dorin',
+        assistantName: 'Kesto',
+      },
+    },
+  ])('$how writes the new profile, changing only what was chosen', async ({ held, choose, finishBy, sent }) => {
     const { putAppConfig, storage, conversation, view, openSources } = await open();
     await waitFor(() => expect(conversation.snapshot().appConfig).not.toBeNull());
     conversation.setAppConfig(held);
@@ -206,9 +228,8 @@ describe('onboarding', () => {
 
     await waitFor(() => expect(view.snapshot().onboardingStep).toBe(0));
     expect(putAppConfig).toHaveBeenCalledTimes(1);
-    // Members read as undefined are not sent.
-    expect(putAppConfig.mock.calls[0][0]).toEqual(sent);
-    expect(conversation.snapshot().appConfig).toEqual(sent);
+    expect(JSON.parse(JSON.stringify(putAppConfig.mock.calls[0][0].wire))).toStrictEqual(sent);
+    expect(conversation.snapshot().appConfig?.wire).toStrictEqual(sent);
     expect(storage.relaunch().userName).toBe(sent.userName);
     expect(openSources).toHaveBeenCalledTimes(finishBy === 'Add source' ? 1 : 0);
     expect(welcome()).toBeNull();

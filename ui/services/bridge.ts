@@ -129,9 +129,9 @@ export async function fetchAppConfig(settings: Settings, signal: AbortSignal): P
   return ask(settings, '/appconfig', { signal }, (status) => `Config ${status}`, readAppConfig);
 }
 
-/** Writes the whole profile back, members this version does not know included. */
+/** Writes the whole profile back, every member the Bridge sent included, as it came. */
 export async function saveAppConfig(settings: Settings, config: AppConfig, signal: AbortSignal): Promise<void> {
-  const call: Call = { method: 'PUT', json: config, signal };
+  const call: Call = { method: 'PUT', json: config.wire, signal };
   await ask(settings, '/appconfig', call, (status) => `Config opslaan ${status}`, ignored);
 }
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { readAppConfig, readBridgeState } from './records.ts';
+import { changedProfile, readAppConfig, readBridgeState } from './records.ts';
 
 // Replies are given as JSON text, so that huge numbers arrive as the parser makes them.
 const reply = (json: string): unknown => JSON.parse(json);
@@ -85,17 +85,30 @@ describe('dashboard state', () => {
 });
 
 describe('application profile', () => {
-  // What is written back is the profile as JSON, so that is what is compared.
+  // What is written back is the wire form as JSON, so that is what is compared.
   it.each([
-    ['keeps members this version does not know', '{"theme":"dark","onboarded":true,"company":""}', { theme: 'dark', onboarded: true, company: '' }],
+    ['keeps members this version does not know', '{"theme":"dark","onboarded":true,"company":""}', { onboarded: true, company: '' }],
     [
-      'drops known members of the wrong kind',
+      'reads known members of the wrong kind as missing, and writes them back as they came',
       '{"assistantName":1,"userName":null,"company":["Tolv"],"mode":"team","onboarded":"yes","specialists":[true]}',
       {},
     ],
-    ['keeps only the flags among the specialists', '{"specialists":{"financien":false,"sales":"off","legal":true}}', { specialists: { financien: false, legal: true } }],
-    ['reads anything but an object as an empty profile', '"x"', {}],
-  ])('%s', (_, json, written) => {
-    expect(JSON.parse(JSON.stringify(readAppConfig(reply(json))))).toStrictEqual(written);
+    ['reads only the flags among the specialists', '{"specialists":{"financien":false,"sales":"off","legal":true}}', { specialists: { financien: false, legal: true } }],
+  ])('%s', (_, json, members) => {
+    const { wire, ...read } = readAppConfig(reply(json));
+    expect(JSON.parse(JSON.stringify(read))).toStrictEqual(members);
+    expect(JSON.parse(JSON.stringify(wire))).toStrictEqual(JSON.parse(json));
+  });
+
+  it('reads anything but an object as an empty profile', () => {
+    expect(JSON.parse(JSON.stringify(readAppConfig(reply('"x"'))))).toStrictEqual({ wire: {} });
+  });
+
+  it('changes only the members given, every other one staying as it came', () => {
+    const held = readAppConfig(reply('{"company":7,"mode":"team","specialists":{"sales":"off"},"theme":{"dark":true},"onboarded":false}'));
+    const changed = changedProfile(held, { mode: 'business', onboarded: true });
+    expect(changed.wire).toStrictEqual({ company: 7, mode: 'business', specialists: { sales: 'off' }, theme: { dark: true }, onboarded: true });
+    expect(changed).toMatchObject({ mode: 'business', onboarded: true, company: undefined });
+    expect(changedProfile(null, { company: 'Tolv' }).wire).toStrictEqual({ company: 'Tolv' });
   });
 });

@@ -25,6 +25,7 @@ import {
   withDefault,
   type Read,
   type Reader,
+  type WireRecord,
 } from './wire.ts';
 
 /** A local date-time "YYYY-MM-DDTHH:MM", optionally with seconds; empty when missing. */
@@ -144,8 +145,9 @@ export function revenueToday(state: BridgeState): number {
 
 // Application profile (GET and PUT "/appconfig")
 
-// The profile is written back whole, so reading it adds no members: what is missing stays missing,
-// a known member of the wrong type is dropped, and members this version does not know are kept.
+// The profile is written back whole: what goes back is every member as the Bridge sent it, whatever
+// its type or value, with only the members changed here replaced. The typed members are what the
+// views read; a known member of the wrong type reads as missing there but still goes back as it came.
 const readProfile = record({
   userName: maybeText,
   assistantName: maybeText,
@@ -157,15 +159,20 @@ const readProfile = record({
   specialists: maybe(mapOf(maybeFlag)),
 });
 
+export type ProfileMembers = Read<typeof readProfile>;
+
 /** The shared application profile. */
-export type AppConfig = Read<typeof readProfile> & { readonly [member: string]: unknown };
+export type AppConfig = ProfileMembers & {
+  /** What a write sends: the Bridge's profile as it came, with the changes made here. */
+  readonly wire: WireRecord;
+};
 
-// Known members read as undefined override what the reply held there, and go unsent.
-export const readAppConfig: Reader<AppConfig> = (value) => ({ ...asRecord(value), ...readProfile(value) });
+export const readAppConfig: Reader<AppConfig> = (value) => ({ ...readProfile(value), wire: { ...asRecord(value) } });
 
-/** The held profile with some members changed; without one, a profile of just those members. */
-export function changedProfile(profile: AppConfig | null, changes: Partial<AppConfig>): AppConfig {
-  return readAppConfig({ ...profile, ...changes });
+/** The held profile with some members changed, every other one left as it came; without one, a
+ * profile of just those members. */
+export function changedProfile(profile: AppConfig | null, changes: Partial<ProfileMembers>): AppConfig {
+  return readAppConfig({ ...profile?.wire, ...changes });
 }
 
 // Panels' lists
