@@ -266,6 +266,23 @@ export interface SourceForm {
   account: string;
 }
 
+/** The members only one type uses; the others are common to all. */
+const TYPE_MEMBERS = {
+  db: ['admin_url'],
+  api: ['base_url', 'header_name', 'header_value'],
+  google: ['account'],
+} as const satisfies Record<SourceForm['type'], readonly (keyof SourceForm)[]>;
+
+/** The form as POST "/sources" takes it: all nine members, those of the other types (typed before
+ * the type was switched) as empty texts, so that they never reach the Bridge; `business` empty. */
+export function sourceRequest(form: SourceForm): SourceForm {
+  const request = { ...form, business: '' };
+  for (const [type, members] of Object.entries(TYPE_MEMBERS)) {
+    if (type !== form.type) for (const member of members) request[member] = '';
+  }
+  return request;
+}
+
 /** What adding or testing a source answers; both may be empty. */
 export const readSourceReply = record({ id: text, detail: text });
 export type SourceReply = Read<typeof readSourceReply>;

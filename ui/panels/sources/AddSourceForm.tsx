@@ -1,12 +1,15 @@
 import { useSyncExternalStore } from 'preact/compat';
+import { useEffect } from 'preact/hooks';
 import type { SourceForm } from '../../services/records';
 import type { Sources } from './sourcesState';
 
 type TextField = Exclude<keyof SourceForm, 'type' | 'business'>;
 
-/** The add-source dialog sheet; its fields keep their values while it is closed. */
+/** The add-source dialog sheet; its fields keep their values while it is closed, but for the
+ * secrets, which go however it closes. */
 export function AddSourceForm({ sources, onClose }: { sources: Sources; onClose(): void }) {
   const { form, formBusy, formMessage } = useSyncExternalStore(sources.subscribe, sources.snapshot);
+  useEffect(() => () => sources.forgetSecrets(), [sources]);
   const field = (key: TextField, placeholder: string, masked = false) => (
     <input
       type={masked ? 'password' : 'text'}

@@ -4,6 +4,7 @@ import { createStore } from '../../foundation/store';
 import { readCatalogEntry, readConnectedSource } from '../../services/records';
 import { createSources } from './sourcesState';
 import { SourcesPanel } from './SourcesPanel';
+import { AddSourceForm } from './AddSourceForm';
 
 afterEach(cleanup);
 
@@ -51,5 +52,39 @@ describe('sources panel', () => {
     expect(screen.getByRole('button', { name: 'LOGIN' })).toBeTruthy();
     finish();
     await waitFor(() => expect(screen.getAllByRole('button', { name: 'CONNECT' })).toHaveLength(2));
+  });
+});
+
+describe('add-source form', () => {
+  it('empties its secrets however it closes, and keeps the other fields for the next opening', () => {
+    const sources = createSources({
+      fetchCatalog: async () => [],
+      installIntegration: vi.fn(),
+      loginIntegration: vi.fn(),
+      removeIntegration: vi.fn(),
+      testSource: vi.fn(),
+      removeSource: vi.fn(),
+      addSource: vi.fn(),
+      refreshState: vi.fn(),
+      confirm: vi.fn(),
+      askSecret: vi.fn(),
+      later: vi.fn(),
+      hasKey: () => true,
+      statusLine: createStore(''),
+      lifetime: new AbortController().signal,
+    });
+    const { unmount } = render(<AddSourceForm sources={sources} onClose={vi.fn()} />);
+    const type = (label: string | RegExp, value: string) => fireEvent.input(screen.getByLabelText(label), { target: { value } });
+    type('Name', 'Shop');
+    type(/^Admin database URL/, 'postgres://admin:secret@db:5432/shop');
+    fireEvent.change(screen.getByLabelText('Type'), { target: { value: 'api' } });
+    type('Value', 'Bearer s3cret');
+    type('Header (optional)', 'Authorization');
+    unmount();
+
+    expect(sources.snapshot().form).toMatchObject({ type: 'api', name: 'Shop', header_name: 'Authorization', admin_url: '', header_value: '' });
+    render(<AddSourceForm sources={sources} onClose={vi.fn()} />);
+    expect((screen.getByLabelText('Value') as HTMLInputElement).value).toBe('');
+    expect((screen.getByLabelText('Name') as HTMLInputElement).value).toBe('Shop');
   });
 });

@@ -146,6 +146,37 @@ describe('add-source form', () => {
     );
   });
 
+  // Everything typed, type by type, before the type chosen last: only that type's members go.
+  const typedEverywhere = {
+    id: 'shop',
+    name: 'Shop',
+    admin_url: 'postgres://admin:secret@db:5432/shop',
+    base_url: 'https://shop.example',
+    header_name: 'Authorization',
+    header_value: 'Bearer s3cret',
+    account: 'tolv',
+  };
+  const common = { id: 'shop', name: 'Shop', business: '' };
+  const none = { admin_url: '', base_url: '', header_name: '', header_value: '', account: '' };
+  it.each([
+    ['db', { admin_url: 'postgres://admin:secret@db:5432/shop' }],
+    ['api', { base_url: 'https://shop.example', header_name: 'Authorization', header_value: 'Bearer s3cret' }],
+    ['google', { account: 'tolv' }],
+  ] as const)('sends only the members of the type chosen (%s), the others as empty texts', async (type, own) => {
+    const { sources, services } = sourcesWith();
+    sources.editForm(typedEverywhere);
+    sources.editForm({ type });
+    await sources.submitForm();
+    expect(vi.mocked(services.addSource).mock.calls[0][0]).toStrictEqual({ type, ...common, ...none, ...own });
+  });
+
+  it('forgets the secrets when the form closes, keeping the other fields', () => {
+    const { sources } = sourcesWith();
+    sources.editForm({ type: 'api', ...typedEverywhere });
+    sources.forgetSecrets();
+    expect(sources.snapshot().form).toStrictEqual({ ...typedEverywhere, type: 'api', business: '', admin_url: '', header_value: '' });
+  });
+
   it('keeps the form open after a success with the message, the secrets gone and an empty id', async () => {
     const { sources, services } = sourcesWith();
     sources.editForm({ type: 'api', id: 'crm', base_url: 'https://crm.example', header_name: 'Authorization', header_value: 'Bearer s3cret' });

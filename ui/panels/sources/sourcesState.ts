@@ -1,9 +1,10 @@
 // The sources panel's state, kept by the main screen while the application runs (filters, the
 // last catalog, the add-source form), and its actions against the Bridge. Credentials typed here
-// live only in the request that carries them, or in the form's fields until a successful add.
+// live only in the request that carries them, or in the form's fields until a successful add or
+// until the form closes.
 import { errorText } from '../../foundation/errorText';
 import { createStore } from '../../foundation/store';
-import type { CatalogEntry, SourceForm, SourceReply } from '../../services/records';
+import { sourceRequest, type CatalogEntry, type SourceForm, type SourceReply } from '../../services/records';
 import { reportStatus, type StatusLine } from '../statusLine';
 import type { CategoryFilter, Filters, ListTab } from './sourceTiles';
 
@@ -165,12 +166,17 @@ export function createSources(services: SourcesServices) {
       store.update((s) => ({ ...s, form: { ...s.form, ...next } }));
     },
 
+    /** The form closed: the secrets typed in it go; the other fields keep their values. */
+    forgetSecrets(): void {
+      store.update((s) => ({ ...s, form: { ...s.form, admin_url: '', header_value: '' } }));
+    },
+
     async submitForm(): Promise<void> {
       const { form, formBusy } = store.snapshot();
       if (formBusy || form.id === '') return;
       set({ formBusy: true, formMessage: '' });
       try {
-        const reply = await services.addSource({ ...form, business: '' }, lifetime);
+        const reply = await services.addSource(sourceRequest(form), lifetime);
         store.update((s) => ({
           ...s,
           formMessage: `✓ ${reply.id}: ${reply.detail}`,
