@@ -45,8 +45,9 @@ describe('sources panel', () => {
     await prompt.locator('input').fill('sk_test_123');
     await prompt.getByRole('button', { name: 'Connect' }).click();
     await poll(() => statusLine(page)).toBe('✓ stripe connected — the Core is restarting briefly');
+    // The key went out (the stand-in refuses an empty one); its log keeps only that it did.
     expect(screen.standin.control.requests({ method: 'POST', path: '/mcp/stripe/install' })[0].body).toEqual({
-      keys: { STRIPE_SECRET_KEY: 'sk_test_123' },
+      keys: { STRIPE_SECRET_KEY: '[redacted]' },
     });
     await tile(page, 'stripe').locator('.src-dot').waitFor();
 

@@ -10,6 +10,7 @@ import { CoreRuns } from './coreRuns.ts';
 import { playFault } from './faults.ts';
 import { allowAppOrigin } from './cors.ts';
 import { HttpError, parseBody, readRawBody, sendBytes, sendJson, type ParsedBody } from './http.ts';
+import { redactedRequest } from './redaction.ts';
 import { findRoute, Reply, STREAMED, type Route } from './router.ts';
 import { createSampleData } from './sampleData.ts';
 import { WakeHub } from './wake.ts';
@@ -68,14 +69,14 @@ function recordOf(req: IncomingMessage, url: URL, body: unknown): RecordedReques
   for (const [name, value] of Object.entries(req.headers)) {
     if (value !== undefined) headers[name] = Array.isArray(value) ? value.join(', ') : value;
   }
-  return {
+  return redactedRequest({
     method: req.method ?? 'GET',
     path: url.pathname,
     query: Object.fromEntries(url.searchParams),
     headers,
     body,
     at: Date.now(),
-  };
+  });
 }
 
 function sendResult(res: ServerResponse, result: unknown): void {

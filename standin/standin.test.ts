@@ -121,6 +121,23 @@ describe('endpoints', () => {
     check(await response.json());
   });
 
+  it('keeps no secret in its request log, while the routes still get every value', async () => {
+    const adminUrl = 'postgres://admin:pa55word@db.shop:5432/shop';
+    const added = await call('POST', '/sources', { type: 'db', id: 'shop', name: 'Shop', admin_url: adminUrl, header_value: '' });
+    const installed = await call('POST', '/mcp/stripe/install', { keys: { STRIPE_SECRET_KEY: 'sk_live_42' } });
+    const withHeader = await call('POST', '/sources', { type: 'api', id: 'crm', base_url: 'https://crm.example', header_value: 'Bearer crm-token' });
+    expect([added.status, installed.status, withHeader.status]).toEqual([200, 200, 200]);
+
+    const log = standin.control.requests();
+    const stored = JSON.stringify(log);
+    for (const secret of [standin.key, 'pa55word', 'sk_live_42', 'crm-token']) expect(stored).not.toContain(secret);
+    expect(log.map((request) => [request.headers.authorization, request.body])).toEqual([
+      ['[redacted]', { type: 'db', id: 'shop', name: 'Shop', admin_url: '[redacted]', header_value: '' }],
+      ['[redacted]', { keys: { STRIPE_SECRET_KEY: '[redacted]' } }],
+      ['[redacted]', { type: 'api', id: 'crm', base_url: 'https://crm.example', header_value: '[redacted]' }],
+    ]);
+  });
+
   it('keeps changes for the life of the process', async () => {
     await call('POST', '/cron/weekly-report/pause');
     await call('POST', '/sources', { type: 'api', id: 'crm', base_url: 'https://crm.example' });
