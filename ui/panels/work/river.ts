@@ -49,25 +49,26 @@ export function formatDuration(seconds: number): string {
   return seconds >= 60 ? `${Math.floor(seconds / 60)}m ${seconds % 60}s` : `${seconds}s`;
 }
 
+const NO_STATUS_TEXT = 'No status reported.';
+
 export function runText(run: RunRecord, briefing: Briefing | undefined, today: string): string {
+  const { status } = run;
+  if (status === 'failed') return run.error || 'failed';
+  // A run still going (or in any other state) has not finished: it says its state, never what a
+  // finished briefing or monitor would say.
+  if (status !== 'completed') return status ? `${status[0].toUpperCase()}${status.slice(1)}.` : NO_STATUS_TEXT;
   const name = run.name.toLowerCase();
-  if (run.status === 'failed') return run.error || 'failed';
   if (name.includes('briefing') && briefing && run.start.startsWith(today)) {
     return briefingOpening(briefing.text, BRIEFING_SHOWN);
   }
   if (name.includes('monitor')) return 'Ran — no alert needed.';
-  // A run still going (or in any other state) has not succeeded yet: it says its state instead.
-  if (run.status !== 'completed') {
-    const { status } = run;
-    return status && `${status[0].toUpperCase()}${status.slice(1)}.`;
-  }
   return run.dur ? `Succeeded in ${formatDuration(run.dur)}.` : 'Succeeded.';
 }
 
 function runStatusWord(status: string): string {
   if (status === 'failed') return 'FAILED';
   if (status === 'completed') return 'COMPLETED ✓';
-  return status.toUpperCase();
+  return status ? status.toUpperCase() : 'NO STATUS';
 }
 
 export function riverItems(input: RiverInput): RiverItem[] {

@@ -38,6 +38,11 @@ describe('run texts', () => {
     ['a briefing of another day', { name: 'briefing', status: 'completed', start: '2030-03-04T08:00', dur: 3 }, 'Succeeded in 3s.'],
     ['a monitor', { name: 'Inbox Monitor', status: 'completed', dur: 4 }, 'Ran — no alert needed.'],
     ['one still running', { name: 'Scan', status: 'running', dur: 0 }, 'Running.'],
+    ['a monitor still running', { name: 'Inbox Monitor', status: 'running', dur: 4 }, 'Running.'],
+    ['a briefing of today still running', { name: 'Morning briefing', status: 'running', start: `${TODAY}T08:00` }, 'Running.'],
+    ['a monitor in a state of its own', { name: 'Inbox monitor', status: 'queued' }, 'Queued.'],
+    ['a monitor without a status', { name: 'Inbox monitor' }, 'No status reported.'],
+    ['a run with a status of the wrong kind', { name: 'Sync', status: 7, dur: 3 }, 'No status reported.'],
   ])('%s', (_case, run, text) => {
     expect(runText(readRunRecord(run), briefing, TODAY)).toBe(text);
   });
@@ -142,8 +147,9 @@ describe('river items', () => {
   });
 
   it('shows the last 4 of today’s runs, then now, then what comes next', () => {
+    const statuses = ['completed', 'completed', 'failed', 'running', undefined];
     const runs = ['06:00', '07:00', '08:00', '09:00', '10:00'].map((time, i) =>
-      readRunRecord({ name: `run ${i}`, status: i === 2 ? 'failed' : 'completed', start: `${TODAY}T${time}:00` }),
+      readRunRecord({ name: `run ${i}`, status: statuses[i], start: `${TODAY}T${time}:00` }),
     );
     const upcoming = [
       { id: 'later', name: 'Later', next_run: `${TODAY}T22:00` },
@@ -153,8 +159,8 @@ describe('river items', () => {
     expect(items.map((item) => [item.time, item.title, item.status, item.failed])).toEqual([
       ['07:00', 'run 1', 'COMPLETED ✓', false],
       ['08:00', 'run 2', 'FAILED', true],
-      ['09:00', 'run 3', 'COMPLETED ✓', false],
-      ['10:00', 'run 4', 'COMPLETED ✓', false],
+      ['09:00', 'run 3', 'RUNNING', false],
+      ['10:00', 'run 4', 'NO STATUS', false],
       ['NOW', 'All quiet', '● LIVE', false],
       ['22:00', 'Later', 'SCHEDULED', false],
       ['Mar 6 08:00', 'Tomorrow', 'SCHEDULED', false],
