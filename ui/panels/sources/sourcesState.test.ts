@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createStore } from '../../foundation/store';
-import { readCatalogEntry, readSourceReply } from '../../services/records';
+import { readCatalogEntry, readSourceReply, type CatalogEntry } from '../../services/records';
 import { CATALOG_RELOAD_MS, createSources, type SourcesServices } from './sourcesState';
 
 afterEach(() => vi.useRealTimers());
@@ -94,6 +94,34 @@ describe('connecting a connector', () => {
     await vi.advanceTimersByTimeAsync(1);
     expect(services.fetchCatalog).toHaveBeenCalledTimes(1);
     expect(sources.snapshot().catalog).toMatchObject([{ name: 'stripe', installed: true }]);
+  });
+
+  it.each([
+    ['the opening load answers after the reload asked later', [1, 0]],
+    ['the reload asked later answers first', [0, 1]],
+  ])('takes only the latest catalog answer when %s', async (_, order) => {
+    vi.useFakeTimers();
+    const answers: Array<(catalog: CatalogEntry[]) => void> = [];
+    const signals: AbortSignal[] = [];
+    const { sources } = sourcesWith({
+      fetchCatalog: (signal) =>
+        new Promise((resolve) => {
+          answers.push(resolve);
+          signals.push(signal);
+        }),
+    });
+    sources.loadCatalog();
+    await sources.connect(readCatalogEntry({ name: 'stripe', needs: [] }));
+    await vi.advanceTimersByTimeAsync(CATALOG_RELOAD_MS);
+    expect(answers).toHaveLength(2);
+    expect(signals.map((signal) => signal.aborted)).toEqual([true, false]);
+
+    const catalogs = [[readCatalogEntry({ name: 'stripe', installed: false })], [readCatalogEntry({ name: 'stripe', installed: true })]];
+    for (const i of order) {
+      answers[i](catalogs[i]);
+      await vi.advanceTimersByTimeAsync(0);
+    }
+    expect(sources.snapshot().catalog).toBe(catalogs[1]);
   });
 
   it('reports a refused install and clears the mark', async () => {

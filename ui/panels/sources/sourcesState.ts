@@ -72,16 +72,28 @@ export function createSources(services: SourcesServices) {
   const report = (text: string) => reportStatus(statusLine, text);
   const failed = (error: unknown) => report(`✗ ${errorText(error)}`);
 
+  // One catalog request counts at a time: a newer one aborts it, so an older answer never
+  // replaces a newer one, whichever arrives first.
+  let catalogRequest: AbortController | undefined;
+  lifetime.addEventListener('abort', () => catalogRequest?.abort(), { once: true });
+  function fetchLatestCatalog(failed: (error: unknown) => void): Promise<void> {
+    catalogRequest?.abort();
+    const request = new AbortController();
+    catalogRequest = request;
+    const { signal } = request;
+    return services.fetchCatalog(signal).then(
+      (catalog) => void (signal.aborted || set({ catalog, catalogFailure: '' })),
+      (error) => void (signal.aborted || failed(error)),
+    );
+  }
   const loadCatalog = () => {
     set({ catalogFailure: '' });
-    return services.fetchCatalog(lifetime).then(
-      (catalog) => set({ catalog }),
-      (error) => set({ catalog: [], catalogFailure: `⚠ The catalog could not be loaded: ${errorText(error)}` }),
+    return fetchLatestCatalog((error) =>
+      set({ catalog: [], catalogFailure: `⚠ The catalog could not be loaded: ${errorText(error)}` }),
     );
   };
   /** A reload after a change, when the Core has restarted; its failure keeps what is shown. */
-  const reloadLater = () =>
-    services.later(() => void services.fetchCatalog(lifetime).then((catalog) => set({ catalog }), () => undefined), CATALOG_RELOAD_MS);
+  const reloadLater = () => services.later(() => void fetchLatestCatalog(() => undefined), CATALOG_RELOAD_MS);
 
   return {
     snapshot: store.snapshot,
