@@ -42,7 +42,7 @@ const visible = async (locator: Locator) => (await locator.count()) > 0 && (awai
 const railButton = (page: Page, name: string) => page.getByRole('button', { name, exact: true }).click();
 
 const failureTexts = {
-  problem: (page: Page) => page.locator('.problem-pill'),
+  notice: (page: Page) => page.locator('.notice-line .notice-text'),
   work: (page: Page) => page.locator('.work-status').filter({ hasText: '⚠ Could not load' }),
   sources: (page: Page) => page.locator('.src-foot').getByText('⚠ The catalog could not be loaded', { exact: false }),
   knowledge: (page: Page) => page.getByText('⚠ Memories could not be loaded', { exact: false }),
@@ -50,7 +50,7 @@ const failureTexts = {
   rules: (page: Page) => page.getByText('⚠ The rules could not be loaded', { exact: false }),
 };
 
-/** The main screen's content after a fresh state: the focus poll clears the problem pill. */
+/** The main screen reads the state again when the window gets the focus. */
 async function pollByFocus(page: Page) {
   await page.evaluate(() => window.dispatchEvent(new Event('focus')));
 }
@@ -62,19 +62,22 @@ const screens: ScreenCase[] = [
       await page.getByRole('button', { name: 'Skip' }).click();
     },
     settled: (page) => page.locator('body:not(:has([role=dialog][aria-label="Welcome"]))'),
-    failed: (page) => visible(page.locator('.problem-pill').filter({ hasText: 'The profile was not saved' })),
+    failed: (page) => visible(failureTexts.notice(page).filter({ hasText: 'The profile was not saved' })),
     // The walk comes back at the next start when its write failed; nothing to visit again here.
     leave: async () => {},
   },
   {
     name: 'state poll',
     visit: pollByFocus,
-    // The pill may still hold why onboarding's write failed; the poll's own failure replaces it.
-    settled: (page) => failureTexts.problem(page).filter({ hasNotText: 'The profile was not saved' }),
-    failed: (page) => visible(failureTexts.problem(page).filter({ hasNotText: 'The profile was not saved' })),
+    // The notice line may still say why onboarding's write failed; the poll's own failure replaces it.
+    settled: (page) => failureTexts.notice(page).filter({ hasNotText: 'The profile was not saved' }),
+    failed: (page) => visible(failureTexts.notice(page).filter({ hasNotText: 'The profile was not saved' })),
     async recovers(page) {
+      // A new approval at the Bridge shows on the rail's badge only through a state read after the fault.
+      const { approvals } = screen.standin.control.data;
+      approvals.push({ id: 'back', description: 'Send the report?', via: 'telegram' });
       await pollByFocus(page);
-      await failureTexts.problem(page).waitFor({ state: 'detached', timeout: PATIENCE_MS });
+      await page.locator('.rail-badge').filter({ hasText: String(approvals.length) }).waitFor({ timeout: PATIENCE_MS });
       await page.getByText('● CORE').waitFor();
     },
     leave: async () => {},

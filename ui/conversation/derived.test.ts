@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { awaitingCount, commandBarLine, problemLine, subtitleText } from './derived';
+import { awaitingCount, commandBarLine, subtitleText } from './derived';
 import { readBridgeState } from '../services/records';
 import type { ChatMessage } from './types';
 
@@ -44,17 +44,5 @@ describe('subtitle', () => {
 
   it('falls back to the last assistant entry', () => {
     expect(subtitleText({ liveReply: '', history: [assistant('A. B. C.'), user('q')] })).toBe('B. C.');
-  });
-});
-
-describe('problem line', () => {
-  it.each([
-    ['all well', '', { ok: true, detail: 'm' }, ''],
-    ['before the first check', '', { ok: false, detail: 'not connected' }, ''],
-    ['a Core that did not answer', '', { ok: false, detail: 'The Core did not answer in time' }, 'Core: The Core did not answer in time'],
-    ['a failed poll, Core fine', 'The Bridge did not answer in time', { ok: true, detail: 'm' }, 'The Bridge did not answer in time'],
-    ['a failed poll and no Core', 'Bridge 500', { ok: false, detail: 'HTTP 502' }, 'Bridge 500'],
-  ])('%s', (_, notice, connection, line) => {
-    expect(problemLine({ notice, connection })).toBe(line);
   });
 });

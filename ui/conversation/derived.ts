@@ -1,5 +1,4 @@
 import { firstChars, lastChars } from '../foundation/text';
-import { NOT_CONNECTED } from '../services/core';
 import type { ConversationState } from './controller';
 
 type Shown = Pick<ConversationState, 'liveReply' | 'history'>;
@@ -29,12 +28,4 @@ export function commandBarLine(state: Shown & Pick<ConversationState, 'activity'
 export function subtitleText(state: Shown): string {
   const sentences = replyText(state).split(/(?<=[.!?])\s+/);
   return lastChars(sentences.slice(-2).join(' '), 170);
-}
-
-/** What went wrong with the services, for the main screen: the latest failure the conversation
- * noted, else why the Core is not connected; empty while all is well or before the first check. */
-export function problemLine({ notice, connection }: Pick<ConversationState, 'notice' | 'connection'>): string {
-  if (notice) return notice;
-  if (connection.ok || connection.detail === NOT_CONNECTED.detail) return '';
-  return `Core: ${connection.detail}`;
 }

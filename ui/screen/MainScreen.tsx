@@ -8,7 +8,7 @@
 // boundary: a view that throws gives way to a quiet line in its place, the rest keeps working.
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { useSyncExternalStore } from 'preact/compat';
-import { awaitingCount, commandBarLine, problemLine, subtitleText } from '../conversation/derived';
+import { awaitingCount, commandBarLine, subtitleText } from '../conversation/derived';
 import { oldestWaiting } from '../conversation/approvals';
 import type { ApprovalChoice } from '../conversation/types';
 import { confirmDialog, DialogHost, dialogService } from '../foundation/dialogs';
@@ -371,7 +371,6 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
           wakeStatus={wakeStatus}
           detailed={screen.detailed}
           connected={connected}
-          problem={problemLine(chat)}
           onToggleView={view.toggleDetailed}
         />
         <VoiceBar

@@ -7,13 +7,11 @@ export interface StatusPillsProps {
   wakeStatus: string;
   detailed: boolean;
   connected: boolean;
-  /** A failure of the services to show; empty when there is none. */
-  problem: string;
   onToggleView(): void;
 }
 
 export function StatusPills(props: StatusPillsProps) {
-  const { company, showWake, assistantName, wakeStatus, detailed, connected, problem, onToggleView } = props;
+  const { company, showWake, assistantName, wakeStatus, detailed, connected, onToggleView } = props;
   return (
     <div class="status-pills" data-kesto-drag-region>
       {company && (
@@ -33,11 +31,6 @@ export function StatusPills(props: StatusPillsProps) {
       >
         {detailed ? 'DETAILED' : 'SIMPLE'}
       </button>
-      {problem && (
-        <span class="pill problem-pill" role="alert" title={problem}>
-          ⚠ {problem}
-        </span>
-      )}
       <span class={`pill core-pill${connected ? ' good' : ''}`}>{connected ? '● CORE' : '○ CORE'}</span>
     </div>
   );
