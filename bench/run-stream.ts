@@ -100,3 +100,4 @@ for (const [index, [name]] of readers.entries()) {
   const eventsPerSecond = (EVENTS / time / 1e6).toFixed(2);
   console.log(`${name.padEnd(20)} ${eventsPerSecond} M events/s  ${(megabytes / time).toFixed(1)} MB/s`);
 }
+console.log(`ratio ${(median(seconds[1]) / median(seconds[0])).toFixed(2)}x   (target >= 1.2)`);

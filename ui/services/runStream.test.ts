@@ -53,3 +53,41 @@ describe('reading a run stream in chunks', () => {
     expect(delivered()).toBe(2);
   });
 });
+
+describe('payloads', () => {
+  // The streamed words' usual forms are read without JSON.parse; every payload must still come out
+  // exactly as JSON.parse reads it, and one that it refuses must not come out at all.
+  const payloads = [
+    '{"event":"message.delta","delta":"Hallo"}',
+    '{"event": "message.delta", "delta": "Hallo"}',
+    '{"event":"message.delta","delta":""}',
+    '{"event":"message.delta","delta":"€ — 😀"}',
+    '{"event":"message.delta","delta":"say \\"hi\\""}',
+    '{"event":"message.delta","delta":"line\\nbreak \\u00e9"}',
+    '{"event":"message.delta","delta":"raw\ttab"}',
+    '{"event":"message.delta","delta":"x"}  \r',
+    '{"event":"message.delta","delta":"x"} junk',
+    '{"event":"message.delta","delta":"x"',
+    '{"event":"message.delta","delta":"x}',
+    '{"event":"message.delta","delta":"x","run_id":"r1"}',
+    '{"event":"message.delta","delta":7}',
+    '{"event":"message.deltas","delta":"x"}',
+    '[DONE]',
+  ];
+
+  it('reads each as JSON.parse does, and skips what it refuses', async () => {
+    const expected = payloads.flatMap((payload) => {
+      try {
+        return [JSON.parse(payload.trim()) as unknown];
+      } catch {
+        return [];
+      }
+    });
+    const { body } = piecewise(payloads.map((payload) => `data: ${payload}\n\n`));
+    const seen: unknown[] = [];
+    await readRunEvents(body, (payload) => void seen.push(payload));
+    expect(seen).toStrictEqual(expected);
+    expect(seen.map((payload) => Object.keys(payload as object))).toEqual(expected.map((payload) => Object.keys(payload as object)));
+    expect(seen).toHaveLength(payloads.length - 5);
+  });
+});

@@ -53,7 +53,9 @@ class DataLines<T> {
     let end = pending.length + firstEnd;
     while (end !== -1) {
       if (isDataLine(text, start)) {
-        const payload = parsePayload(text.slice(start + DATA_FIELD.length, end));
+        const payload =
+          readPlainDelta(text, start + DATA_FIELD.length, end) ??
+          parsePayload(text.slice(start + DATA_FIELD.length, end));
         if (payload !== SKIPPED) {
           this.result = this.onEvent(payload);
           if (this.result !== undefined) return true;
@@ -78,6 +80,37 @@ function isDataLine(text: string, at: number): boolean {
     text.charCodeAt(at + 3) === 97 && // a
     text.charCodeAt(at + 4) === 58 // :
   );
+}
+
+/** The streamed words' event as the Core writes it, compact or spaced; anything else goes to JSON.parse. */
+const DELTA_OPENINGS = ['{"event":"message.delta","delta":"', '{"event": "message.delta", "delta": "'];
+const QUOTE = 34;
+const BACKSLASH = 92;
+const CLOSING_BRACE = 125;
+
+/**
+ * The payload of text[from, end) when it is a "message.delta" event whose delta needs no unescaping,
+ * read without JSON.parse, which costs most of the time per event; the object is the one JSON.parse
+ * would give. Undefined for anything else, which is then parsed as usual.
+ */
+function readPlainDelta(text: string, from: number, end: number): { event: string; delta: string } | undefined {
+  if (text.charCodeAt(from) === 32) from++;
+  const opening = DELTA_OPENINGS.find((candidate) => text.startsWith(candidate, from));
+  if (opening === undefined) return undefined;
+  const deltaStart = from + opening.length;
+  let at = deltaStart;
+  for (; at < end; at++) {
+    const code = text.charCodeAt(at);
+    if (code === QUOTE) break;
+    // Escapes and raw control characters (which JSON refuses) take the full parser.
+    if (code === BACKSLASH || code < 32) return undefined;
+  }
+  if (at + 1 >= end || text.charCodeAt(at + 1) !== CLOSING_BRACE) return undefined;
+  for (let rest = at + 2; rest < end; rest++) {
+    const code = text.charCodeAt(rest);
+    if (code !== 32 && code !== 9 && code !== 13) return undefined;
+  }
+  return { event: 'message.delta', delta: text.slice(deltaStart, at) };
 }
 
 const SKIPPED = Symbol('skipped');
