@@ -14,7 +14,7 @@ const quantile = (values: number[], q: number) => [...values].sort((a, b) => a -
 
 async function main() {
   const standin = await startStandin({ port: 0, key: 'bench-key', deltaDelayMs: 0 });
-  const [browser, served] = await Promise.all([launchBrowser(), serveBuiltInterface(process.env.SMOOTH_DIST)]);
+  const [browser, served] = await Promise.all([launchBrowser(), serveBuiltInterface()]);
   try {
     const rounds: { lateness: number[]; keys: number[]; fps: number; buffer: string }[] = [];
     for (let round = 0; round < ROUNDS; round++) {

@@ -107,6 +107,8 @@ const percentile = (sorted: number[], p: number) => sorted[Math.min(sorted.lengt
 async function measure(page: Page, teamSize: number, url: string) {
   await page.goto(`${url}/e2e/pages/world.html?team=${teamSize}`);
   await page.waitForSelector('.world canvas');
+  // A voice heard keeps the world at full pace, as while the assistant speaks; an untouched world would idle.
+  await page.evaluate(() => ((window as unknown as { worldPage: { level: number } }).worldPage.level = 0.05));
   const isolated = await page.evaluate(() => crossOriginIsolated);
   const record = (count: number) => page.evaluate((n) => (window as unknown as { frameTimer: FrameTimer }).frameTimer.record(n), count);
   await record(WARM_UP_FRAMES);
