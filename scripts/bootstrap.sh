@@ -9,7 +9,7 @@ packages=(
   nodejs npm
   xvfb xauth xdotool imagemagick procps
   chromium espeak-ng sox fonts-dejavu-core fonts-symbola
-  pulseaudio pulseaudio-utils gstreamer1.0-pulseaudio dbus-daemon gnome-keyring
+  pulseaudio pulseaudio-utils gstreamer1.0-pulseaudio dbus-daemon gnome-keyring libglib2.0-bin
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   pocketsphinx pocketsphinx-en-us
 )

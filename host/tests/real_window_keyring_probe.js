@@ -1,6 +1,7 @@
-// Runs inside the page of the test flavour, started twice on one home folder: the first start
+// Runs inside the page of the test flavour, started four times on one home folder: the first start
 // enters the key in the connection sheet and saves it; the next start must connect with it at
-// once. Prints "ok NAME" / "not-ok NAME DETAIL" lines and "snap NAME" like real_window_probe.js.
+// once; a start with the keyring locked opens without the key and saves a switch; the start after
+// the keyring is unlocked again connects with the key. Prints "ok NAME" / "not-ok NAME DETAIL" lines and "snap NAME" like real_window_probe.js.
 // The test script defines window.kestoProbeStandin ({url, key}) before it.
 (async () => {
   const { say, check, sleep, snap, text, waitFor } = window.kestoProbeKit;
@@ -36,11 +37,31 @@
     const masked = [...document.querySelectorAll('.settings-field')].find((f) => f.textContent.includes('API key'))?.querySelector('input');
     check('key-masked', masked?.type === 'password' && masked.value === key, masked?.type);
     await snap('keyring-settings');
+    localStorage.setItem('kesto.probe', 'keyring-checked');
+  };
+
+  const lockedStart = async () => {
+    check('main-screen-without-sheet', await waitFor(() => document.querySelector('.main-screen') !== null) && sheet() === null,
+      text().slice(0, 160));
+    document.querySelector('.rail [aria-label="Settings"]')?.click();
+    const line = () => document.querySelector('.settings-key-waiting')?.textContent ?? '';
+    check('key-not-yet-available', await waitFor(() => line().startsWith('Key not yet available: Unlocking the system keyring was declined')),
+      line());
+    await snap('keyring-locked-settings');
+    [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'VOICE')?.click();
+    await sleep(300);
+    const before = stored();
+    document.querySelector('[role="switch"][aria-label="Speak replies aloud"]')?.click();
+    check('saved-while-locked', await waitFor(() => stored() !== before) && !stored().includes('apiKey'), stored());
+    localStorage.setItem('kesto.probe', 'locked-seen');
   };
 
   try {
     const { url, key } = window.kestoProbeStandin;
-    if (localStorage.getItem('kesto.probe') === 'key-saved') await nextStart(key);
+    const stage = localStorage.getItem('kesto.probe');
+    if (stage === 'key-saved') await nextStart(key);
+    else if (stage === 'keyring-checked') await lockedStart();
+    else if (stage === 'locked-seen') await nextStart(key);
     else await firstStart(url, key);
     await sleep(800);
   } catch (error) {
