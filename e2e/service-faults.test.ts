@@ -6,16 +6,18 @@ import { afterAll, describe, expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import type { Fault } from '../standin/server';
 import { chatInput, type, useMainScreen } from './main-screen-page';
-import { PATIENCE_MS } from './page-helpers';
+import { PATIENCE_MS, screenshotsIn } from './page-helpers';
 
 const DEADLINE_MS = 2000;
-// The screen's deadline plus a second, plus what the driver itself takes on a shared machine to
-// open a panel and see it change (up to a second when the services fail at once).
-const DRIVER_MS = 1000;
+// The screen's deadline plus a second, plus what a busy machine adds before the page shows the
+// change and the driver sees it (up to three seconds here with software WebGL drawing meanwhile).
+// A screen without a deadline would still be waiting at the product's 15 s or forever.
+const DRIVER_MS = 3000;
 const FROZEN_AFTER_MS = DEADLINE_MS + 1000 + DRIVER_MS;
 const RESTART_DOWN_MS = 8000;
 
 const screen = useMainScreen();
+const shoot = screenshotsIn('service-faults');
 
 /** Shorter deadlines while the fault lasts, so a case waits seconds rather than the product's quarter
  * minute; the page starts and recovers with its own, so a busy machine cannot fail it there. */
@@ -253,13 +255,16 @@ describe('services that stop answering', () => {
     fault.start();
     const slowest: Array<[string, number]> = [];
     for (const entry of screens) {
+      const visited = Date.now();
       await entry.visit(page);
-      const started = Date.now();
       await entry.settled(page).first().waitFor({ timeout: FROZEN_AFTER_MS + PATIENCE_MS }).catch(() => undefined);
-      const ms = Date.now() - started;
+      // Counted from the screen's first request, so the driver's clicks and typing are not.
+      const asked = screen.standin.control.requests().find((request) => request.at >= visited)?.at ?? visited;
+      const ms = Date.now() - asked;
       const settled = ms <= FROZEN_AFTER_MS + PATIENCE_MS && (await entry.settled(page).count()) > 0;
       outcomes.set(entry.name, settled ? `${(ms / 1000).toFixed(1)} s ${(await entry.failed(page)) ? '⚠' : '✓'}` : 'FROZEN');
       slowest.push([entry.name, settled ? ms : Infinity]);
+      if (fault.name === 'hang') await shoot(page, `hang-${entry.name.replace(/ /g, '-')}`);
       await entry.leave(page);
     }
     await fault.clear();
