@@ -127,7 +127,11 @@ export function WorkPage(props: WorkPageProps) {
               </b>
             </span>
           )}
-          {lists?.failure && <span class="work-status work-solid">{lists.failure}</span>}
+          {lists?.failure && (
+            <span class="work-status work-solid" title={lists.failure}>
+              {lists.failure}
+            </span>
+          )}
           {status && <span class="work-status work-solid">{status}</span>}
           <button type="button" class="work-all work-solid" onClick={() => void actions.pauseOrResumeAll()}>
             {day.enabledCount > 0 ? '⏸ PAUSE EVERYTHING' : '▶ RESUME EVERYTHING'}
