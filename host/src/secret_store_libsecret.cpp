@@ -44,10 +44,11 @@ gpointer hold(Done done) { return new Done(std::move(done)); }
 
 std::unique_ptr<Done> take(gpointer held) { return std::unique_ptr<Done>(static_cast<Done*>(held)); }
 
-// A read follows the entry itself rather than asking libsecret for the password, which answers
-// "nothing stored" alike for a missing entry and for one whose keyring stayed locked.
-struct Reading {
+// A read or a removal follows the entry itself first: libsecret's password calls answer "nothing
+// stored" and "nothing removed" alike for a missing entry and for one whose keyring stayed locked.
+struct EntryWork {
   Done done;
+  bool erasing;
   GObjectPtr<SecretService> service;
 };
 
@@ -57,69 +58,15 @@ struct StrvFree {
 using OwnedStrv = std::unique_ptr<gchar*, StrvFree>;
 
 void on_secret(GObject*, GAsyncResult* result, gpointer held) {
-  const std::unique_ptr<Reading> reading(static_cast<Reading*>(held));
+  const std::unique_ptr<EntryWork> work(static_cast<EntryWork*>(held));
   GError* error = nullptr;
-  SecretValue* value = secret_service_get_secret_for_dbus_path_finish(reading->service.get(), result, &error);
-  if (error) return reading->done(SecretResult::failed(failure_text(error)));
-  if (!value) return reading->done(SecretResult::found(std::nullopt));
+  SecretValue* value = secret_service_get_secret_for_dbus_path_finish(work->service.get(), result, &error);
+  if (error) return work->done(SecretResult::failed(failure_text(error)));
+  if (!value) return work->done(SecretResult::found(std::nullopt));
   const gchar* text = secret_value_get_text(value);
   SecretResult answer = text ? SecretResult::found(std::string(text)) : SecretResult::failed(kKeyringEntryNotText);
   secret_value_unref(value);
-  reading->done(std::move(answer));
-}
-
-void read_secret(std::unique_ptr<Reading> reading, const gchar* path) {
-  SecretService* service = reading->service.get();
-  secret_service_get_secret_for_dbus_path(service, path, nullptr, on_secret, reading.release());
-}
-
-// An unlock prompt that the user dismisses, or that cannot be shown, ends without an error and
-// without unlocking anything.
-void on_unlock(GObject*, GAsyncResult* result, gpointer held) {
-  std::unique_ptr<Reading> reading(static_cast<Reading*>(held));
-  GError* error = nullptr;
-  gchar** unlocked_paths = nullptr;
-  secret_service_unlock_dbus_paths_finish(reading->service.get(), result, &unlocked_paths, &error);
-  const OwnedStrv unlocked(unlocked_paths);
-  if (error) {
-    const OwnedError owned(error);
-    return reading->done(SecretResult::failed(std::string(kKeyringLocked) + ": " + owned->message));
-  }
-  if (!unlocked || !unlocked.get()[0]) return reading->done(SecretResult::failed(kKeyringUnlockDeclined));
-  read_secret(std::move(reading), unlocked.get()[0]);
-}
-
-void on_search(GObject*, GAsyncResult* result, gpointer held) {
-  std::unique_ptr<Reading> reading(static_cast<Reading*>(held));
-  GError* error = nullptr;
-  gchar** unlocked_paths = nullptr;
-  gchar** locked_paths = nullptr;
-  secret_service_search_for_dbus_paths_finish(reading->service.get(), result, &unlocked_paths, &locked_paths, &error);
-  const OwnedStrv unlocked(unlocked_paths), locked(locked_paths);
-  if (error) return reading->done(SecretResult::failed(failure_text(error)));
-  if (unlocked && unlocked.get()[0]) return read_secret(std::move(reading), unlocked.get()[0]);
-  if (!locked || !locked.get()[0]) return reading->done(SecretResult::found(std::nullopt));
-  SecretService* service = reading->service.get();
-  secret_service_unlock_dbus_paths(service, const_cast<const gchar**>(locked.get()), nullptr, on_unlock,
-                                   reading.release());
-}
-
-void on_service(GObject*, GAsyncResult* result, gpointer held) {
-  std::unique_ptr<Reading> reading(static_cast<Reading*>(held));
-  GError* error = nullptr;
-  reading->service.reset(secret_service_get_finish(result, &error));
-  if (error) return reading->done(SecretResult::failed(failure_text(error)));
-  GHashTable* attributes = secret_attributes_build(&kApiKeySchema, "purpose", kPurpose, nullptr);
-  SecretService* service = reading->service.get();
-  secret_service_search_for_dbus_paths(service, &kApiKeySchema, attributes, nullptr, on_search, reading.release());
-  g_hash_table_unref(attributes);
-}
-
-void on_store(GObject*, GAsyncResult* result, gpointer held) {
-  const std::unique_ptr<Done> done = take(held);
-  GError* error = nullptr;
-  if (!secret_password_store_finish(result, &error)) return (*done)(SecretResult::failed(failure_text(error)));
-  (*done)(SecretResult::done());
+  work->done(std::move(answer));
 }
 
 // Removing an entry that is not there is no failure.
@@ -131,10 +78,72 @@ void on_clear(GObject*, GAsyncResult* result, gpointer held) {
   (*done)(SecretResult::done());
 }
 
+// The entry at `path` is unlocked: read it, or remove every entry of the key.
+void proceed(std::unique_ptr<EntryWork> work, const gchar* path) {
+  if (work->erasing)
+    return secret_password_clear(&kApiKeySchema, nullptr, on_clear, hold(std::move(work->done)), "purpose", kPurpose,
+                                 nullptr);
+  SecretService* service = work->service.get();
+  secret_service_get_secret_for_dbus_path(service, path, nullptr, on_secret, work.release());
+}
+
+// An unlock prompt that the user dismisses, or that cannot be shown, ends without an error and
+// without unlocking anything.
+void on_unlock(GObject*, GAsyncResult* result, gpointer held) {
+  std::unique_ptr<EntryWork> work(static_cast<EntryWork*>(held));
+  GError* error = nullptr;
+  gchar** unlocked_paths = nullptr;
+  secret_service_unlock_dbus_paths_finish(work->service.get(), result, &unlocked_paths, &error);
+  const OwnedStrv unlocked(unlocked_paths);
+  if (error) {
+    const OwnedError owned(error);
+    return work->done(SecretResult::failed(std::string(kKeyringLocked) + ": " + owned->message));
+  }
+  if (!unlocked || !unlocked.get()[0]) return work->done(SecretResult::failed(kKeyringUnlockDeclined));
+  proceed(std::move(work), unlocked.get()[0]);
+}
+
+void on_search(GObject*, GAsyncResult* result, gpointer held) {
+  std::unique_ptr<EntryWork> work(static_cast<EntryWork*>(held));
+  GError* error = nullptr;
+  gchar** unlocked_paths = nullptr;
+  gchar** locked_paths = nullptr;
+  secret_service_search_for_dbus_paths_finish(work->service.get(), result, &unlocked_paths, &locked_paths, &error);
+  const OwnedStrv unlocked(unlocked_paths), locked(locked_paths);
+  if (error) return work->done(SecretResult::failed(failure_text(error)));
+  if (unlocked && unlocked.get()[0]) return proceed(std::move(work), unlocked.get()[0]);
+  if (!locked || !locked.get()[0]) return work->done(SecretResult::found(std::nullopt));
+  SecretService* service = work->service.get();
+  secret_service_unlock_dbus_paths(service, const_cast<const gchar**>(locked.get()), nullptr, on_unlock,
+                                   work.release());
+}
+
+void on_service(GObject*, GAsyncResult* result, gpointer held) {
+  std::unique_ptr<EntryWork> work(static_cast<EntryWork*>(held));
+  GError* error = nullptr;
+  work->service.reset(secret_service_get_finish(result, &error));
+  if (error) return work->done(SecretResult::failed(failure_text(error)));
+  GHashTable* attributes = secret_attributes_build(&kApiKeySchema, "purpose", kPurpose, nullptr);
+  SecretService* service = work->service.get();
+  secret_service_search_for_dbus_paths(service, &kApiKeySchema, attributes, nullptr, on_search, work.release());
+  g_hash_table_unref(attributes);
+}
+
+void on_store(GObject*, GAsyncResult* result, gpointer held) {
+  const std::unique_ptr<Done> done = take(held);
+  GError* error = nullptr;
+  if (!secret_password_store_finish(result, &error)) return (*done)(SecretResult::failed(failure_text(error)));
+  (*done)(SecretResult::done());
+}
+
+void find_entry(std::unique_ptr<EntryWork> work) {
+  secret_service_get(SECRET_SERVICE_OPEN_SESSION, nullptr, on_service, work.release());
+}
+
 class LibsecretStore final : public SecretStore {
 public:
   void read(Done done) override {
-    secret_service_get(SECRET_SERVICE_OPEN_SESSION, nullptr, on_service, new Reading{std::move(done), nullptr});
+    find_entry(std::unique_ptr<EntryWork>(new EntryWork{std::move(done), false, nullptr}));
   }
 
   void write(const std::string& key, Done done) override {
@@ -143,7 +152,7 @@ public:
   }
 
   void erase(Done done) override {
-    secret_password_clear(&kApiKeySchema, nullptr, on_clear, hold(std::move(done)), "purpose", kPurpose, nullptr);
+    find_entry(std::unique_ptr<EntryWork>(new EntryWork{std::move(done), true, nullptr}));
   }
 };
 

@@ -66,18 +66,18 @@ bool lock_default_keyring() {
   return locked == 1;
 }
 
-// A locked keyring whose unlock prompt ends unanswered is neither "no key" nor a loss: the read
-// says so, and nothing is written or removed by reading.
+// A locked keyring whose unlock prompt ends unanswered is neither "no key" nor a loss.
 TEST(LockedService, TellsALockedEntryFromAMissingOne) {
   const auto store = create_libsecret_store();
   ASSERT_TRUE(write(*store, "kept-key").ok);
   ASSERT_TRUE(lock_default_keyring());
 
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const SecretResult locked = read(*create_libsecret_store());
-    EXPECT_FALSE(locked.ok);
-    EXPECT_FALSE(locked.key);
-    EXPECT_EQ(locked.error, kKeyringUnlockDeclined);
+  // Neither a read nor a removal gets past the lock, and each says so rather than "nothing there".
+  const SecretResult results[] = {read(*create_libsecret_store()), erase(*store), read(*store)};
+  for (const SecretResult& result : results) {
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.key);
+    EXPECT_EQ(result.error, kKeyringUnlockDeclined);
   }
 }
 
