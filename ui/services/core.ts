@@ -123,6 +123,7 @@ export async function streamRun(
   handlers.onRun?.(runId);
 
   let text = '';
+  let waitForUser = () => {};
   const onEvent = (payload: unknown): RunEnd | undefined => {
     const { event } = readEventName(payload);
     switch (event) {
@@ -136,6 +137,8 @@ export async function streamRun(
       }
       case 'approval.request': {
         const { description, command, choices } = readApproval(payload);
+        // The run now waits for the user's answer, however long that takes.
+        waitForUser();
         handlers.onApproval({
           runId,
           description: description || command || mode.defaultApprovalText,
@@ -158,12 +161,13 @@ export async function streamRun(
     }
   };
   const eventsPath = `/v1/runs/${segment(runId)}/events`;
-  const end = await callCore(settings, eventsPath, { accept: EVENT_STREAM, signal }, (events, alive) => {
+  const end = await callCore(settings, eventsPath, { accept: EVENT_STREAM, signal }, (events, idle) => {
     if (!events.ok || !events.body) {
       discard(events);
       throw new Error(`Core events ${events.status}`);
     }
-    return readRunEvents<RunEnd>(events.body, onEvent, alive);
+    waitForUser = idle.pause;
+    return readRunEvents<RunEnd>(events.body, onEvent, idle.alive);
   });
   if (end === undefined) return text;
   if ('failure' in end) throw new Error(end.failure);

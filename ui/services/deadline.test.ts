@@ -101,6 +101,17 @@ describe('a service that stops answering', () => {
     expect(ms).toBeGreaterThan(shortened.streamIdleMs * 2);
   });
 
+  it('lets a run that waits for an approval wait for the user past the idle deadline', async () => {
+    const waitsForApproval: Responder = async (_, response) => {
+      response.writeHead(200, { 'Content-Type': 'text/event-stream' });
+      response.write(`data: ${JSON.stringify({ event: 'approval.request', description: 'Send it?' })}\n\n`);
+      await pause(shortened.streamIdleMs * 3);
+      response.end(`data: ${JSON.stringify({ event: 'run.completed', output: 'sent' })}\n\n`);
+    };
+    server.respond(routes({ 'POST /core/v1/runs': runStart, 'GET /core/v1/runs/r1/events': waitsForApproval }));
+    expect((await outcome(startRun)).text).toBe('answered "sent"');
+  });
+
   it("passes the caller's own abort on as an abort, not as a service that did not answer", async () => {
     server.respond(routes({ 'GET /state': silent }));
     const caller = new AbortController();

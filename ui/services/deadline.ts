@@ -30,27 +30,37 @@ export function requestDeadlineMs(uploadBytes: number): number {
   return requestMs + Math.ceil((uploadBytes / uploadBytesPerSecond) * 1000);
 }
 
+/** How a stream keeps its idle deadline from running out; a plain request uses neither. */
+export interface Idle {
+  /** Bytes came: the deadline starts again. */
+  alive(): void;
+  /** The stream waits for the user (an approval), not for the service: no deadline until the next bytes. */
+  pause(): void;
+}
+
 /**
  * Runs `work` with a signal that aborts when the caller's does or when `ms` pass without a call of
- * `alive` (which a stream calls for every chunk; a plain request never does). A deadline that ran
- * out fails with the service's own text, whatever the platform made of the abort; the caller's own
- * abort passes on untouched.
+ * `idle.alive`. A deadline that ran out fails with the service's own text, whatever the platform
+ * made of the abort; the caller's own abort passes on untouched.
  */
 export async function withDeadline<T>(
   service: Service,
   ms: number,
   caller: AbortSignal,
-  work: (signal: AbortSignal, alive: () => void) => Promise<T>,
+  work: (signal: AbortSignal, idle: Idle) => Promise<T>,
 ): Promise<T> {
   const expiry = new AbortController();
   const expire = () => expiry.abort(new Error(timeoutText(service)));
   let timer = setTimeout(expire, ms);
-  const alive = () => {
-    clearTimeout(timer);
-    timer = setTimeout(expire, ms);
+  const idle: Idle = {
+    alive() {
+      clearTimeout(timer);
+      timer = setTimeout(expire, ms);
+    },
+    pause: () => clearTimeout(timer),
   };
   try {
-    return await work(AbortSignal.any([caller, expiry.signal]), alive);
+    return await work(AbortSignal.any([caller, expiry.signal]), idle);
   } catch (error) {
     if (expiry.signal.aborted && !caller.aborted) throw expiry.signal.reason;
     throw error;

@@ -1,5 +1,5 @@
 import { bridgeBaseUrl, coreBaseUrl, type Settings } from '../foundation/settings.ts';
-import { deadlines, requestDeadlineMs, withDeadline, type Service } from './deadline.ts';
+import { deadlines, requestDeadlineMs, withDeadline, type Idle, type Service } from './deadline.ts';
 import { asRecord, textOf, type WireRecord } from './wire.ts';
 
 export type Method = 'GET' | 'POST' | 'PUT' | 'DELETE';
@@ -23,8 +23,8 @@ export function callBridge<T>(settings: Settings, path: string, call: Call, read
   return callService('Bridge', bridgeBaseUrl(settings), settings.apiKey, path, call, read);
 }
 
-/** What a caller makes of the reply; `alive` keeps a stream's idle deadline from running out. */
-export type Read<T> = (response: Response, alive: () => void) => Promise<T>;
+/** What a caller makes of the reply; a stream keeps its idle deadline through `idle`. */
+export type Read<T> = (response: Response, idle: Idle) => Promise<T>;
 
 /**
  * One authorised request, its reply read by `read` within the request's deadline (an event stream
@@ -50,9 +50,9 @@ function callService<T>(
   }
   if (call.accept) headers.Accept = call.accept;
   const ms = call.accept === EVENT_STREAM ? deadlines().streamIdleMs : requestDeadlineMs(uploadBytes(call.form));
-  return withDeadline(service, ms, call.signal, async (signal, alive) => {
+  return withDeadline(service, ms, call.signal, async (signal, idle) => {
     const response = await fetch(baseUrl + path, { method: call.method ?? 'GET', headers, body, signal });
-    return read(response, alive);
+    return read(response, idle);
   });
 }
 
