@@ -79,57 +79,61 @@ const LAST_FRAME = 0;
 const WINDOW_START = 1;
 const CHANGED_AT = 2;
 const LAST_WAKE = 3;
-const RAISE_WAIT = 4;
-const WINDOW_SUM = 5;
-/** The mean frame interval of the window that made the last step down. */
-const BEFORE_STEP = 6;
-/** A step down must shorten the mean interval at least this much to count as helping. */
-const HELPS = 0.95;
-/** Frames this much slower than before a step down that did not help try stepping down again. */
-const MUCH_SLOWER = 1.25;
+/** A step down must shorten the mean interval to this share (in hundredths) to count as helping. */
+const HELPS_PERCENT = 95;
+/** Frames this much slower (in hundredths) than before a step down that did not help try stepping down again. */
+const MUCH_SLOWER_PERCENT = 125;
 
 export function createFramePace(levels = DRAWING_LEVELS.length, settings: PaceSettings = PACE): FramePace {
   const last = levels - 1;
-  const clock = new Float64Array(7);
-  clock[RAISE_WAIT] = settings.raiseWaitMs;
+  const clock = new Float64Array(4);
   let begun = false;
   let level = 0;
   let counted = 0;
   let slow = 0;
+  // Whole milliseconds of the window's intervals. The judging below runs too seldom to be optimised,
+  // and unoptimised code boxes every fraction it computes, so it counts in whole numbers only.
+  let windowSum = 0;
   let settling = 0;
   let idle = false;
+  let raiseWait = settings.raiseWaitMs;
   // A step up on trial: slow frames right after it undo it and double the wait.
   let onTrial = false;
   // The last step down is judged by the next window: taken back when it did not help.
   let steppedDown = false;
+  // The window that made the last step down.
+  let beforeSum = 0;
+  let beforeCount = 1;
   // Set when stepping down did not help; no further step down until frames get much slower.
   let helpless = false;
 
   const startWindow = (now: number) => {
     counted = 0;
     slow = 0;
+    windowSum = 0;
     clock[WINDOW_START] = now;
-    clock[WINDOW_SUM] = 0;
   };
   const changeLevel = (to: number, now: number) => {
     level = to;
     clock[CHANGED_AT] = now;
     settling = settings.settleFrames;
   };
+  /** Whether this window's mean interval is above `percent` hundredths of the one before the last step down. */
+  const slowerThanBefore = (percent: number) => 100 * windowSum * beforeCount > percent * beforeSum * counted;
 
-  const judge = (now: number) => {
-    const mean = clock[WINDOW_SUM] / counted;
+  const judge = (now: number, waitedToRaise: boolean) => {
     const justStepped = steppedDown;
     steppedDown = false;
-    if (helpless && mean > MUCH_SLOWER * clock[BEFORE_STEP]) helpless = false;
+    if (helpless && slowerThanBefore(MUCH_SLOWER_PERCENT)) helpless = false;
     if (2 * slow > counted) {
-      if (onTrial) clock[RAISE_WAIT] = Math.min(settings.maxWaitMs, 2 * clock[RAISE_WAIT]);
+      if (onTrial) raiseWait = Math.min(settings.maxWaitMs, 2 * raiseWait);
       onTrial = false;
-      if (justStepped && mean > HELPS * clock[BEFORE_STEP]) {
+      if (justStepped && slowerThanBefore(HELPS_PERCENT)) {
         helpless = true;
         changeLevel(level - 1, now);
       } else if (level < last && !helpless) {
-        clock[BEFORE_STEP] = mean;
+        beforeSum = windowSum;
+        beforeCount = counted;
         steppedDown = true;
         changeLevel(level + 1, now);
       } else clock[CHANGED_AT] = now;
@@ -137,7 +141,7 @@ export function createFramePace(levels = DRAWING_LEVELS.length, settings: PaceSe
       helpless = false;
       // A trial survives a whole fast window; the next step up waits as long as this one did.
       onTrial = false;
-      if (level > 0 && now - clock[CHANGED_AT] >= clock[RAISE_WAIT]) {
+      if (level > 0 && waitedToRaise) {
         changeLevel(level - 1, now);
         onTrial = true;
       }
@@ -165,13 +169,13 @@ export function createFramePace(levels = DRAWING_LEVELS.length, settings: PaceSe
         return level;
       }
       counted++;
-      clock[WINDOW_SUM] += interval;
+      windowSum = (windowSum + interval) | 0;
       if (interval > settings.budgetMs) slow++;
       if (
         counted >= settings.windowFrames ||
         (counted >= settings.minFrames && now - clock[WINDOW_START] >= settings.windowMs)
       ) {
-        judge(now);
+        judge(now, now - clock[CHANGED_AT] >= raiseWait);
       }
       return level;
     },
