@@ -1,7 +1,7 @@
 // The orb: a sphere of points drawn as lit glass beads. One construction serves the assistant's
 // orb and every specialist's; all motion comes from the uniforms the world writes each frame.
 // Every orb of a world shares one program and one uniform buffer, in which each has a slot.
-import { mat3, mat4 } from 'gl-matrix';
+import { mat4 } from 'gl-matrix';
 import type { Rgb } from './colour';
 import { blendAdditively, type GpuObjects } from './gpu';
 
@@ -307,11 +307,10 @@ export function createOrbs(orbs: readonly { geometry: OrbGeometry; look: OrbLook
 
 const model = new Float64Array(16);
 const modelView = new Float64Array(16);
-const normal = new Float64Array(9);
 
 /**
  * Writes the model-view and normal matrices of an orb at `position`, turned by the `rotation`
- * angles applied as Rx·Ry·Rz, seen through `view`. Arrays only: numbers passed one by one to a
+ * angles applied as Rx·Ry·Rz, seen through `view`, a view that only turns and moves (a look-at). Arrays only: numbers passed one by one to a
  * function that is not inlined are boxed, 33 of them a frame for the rotation calls alone.
  */
 export function writeOrbMatrices(
@@ -341,10 +340,10 @@ export function writeOrbMatrices(
   model[15] = 1;
   mat4.multiply(modelView, view as Float64Array, model);
   for (let i = 0; i < 16; i++) uniforms[ORB_UNIFORMS.modelViewMatrix + i] = modelView[i];
-  mat3.normalFromMat4(normal, modelView);
+  // Turning and moving only, so the inverse transpose of the model-view's 3×3 part is that part itself.
   // Each column of a 3×3 matrix fills four floats in the block.
   for (let column = 0; column < 3; column++) {
-    for (let row = 0; row < 3; row++) uniforms[ORB_UNIFORMS.normalMatrix + 4 * column + row] = normal[3 * column + row];
+    for (let row = 0; row < 3; row++) uniforms[ORB_UNIFORMS.normalMatrix + 4 * column + row] = modelView[4 * column + row];
   }
 }
 
