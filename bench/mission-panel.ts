@@ -11,6 +11,8 @@ interface TraceEvent {
   name: string;
   ph: string;
   dur?: number;
+  /** Time the thread ran, which other processes on a busy machine do not stretch. */
+  tdur?: number;
   ts: number;
   tid: number;
 }
@@ -74,12 +76,14 @@ async function main() {
     const mainTasks = [...byThread.values()].sort((a, b) => b.length - a.length)[0] ?? [];
     const durations = mainTasks.map((task) => task.dur! / 1000).sort((a, b) => a - b);
     const busyMs = durations.reduce((sum, ms) => sum + ms, 0);
+    const cpuMs = mainTasks.reduce((sum, task) => sum + (task.tdur ?? 0) / 1000, 0);
     const deltas = Math.round((seconds * 1000) / DELTA_MS);
     const intervals = frames.slice(1).map((stamp, index) => stamp - frames[index]);
     const dropped = intervals.reduce((sum, gap) => sum + Math.max(0, Math.round(gap / (1000 / 60)) - 1), 0);
 
     console.log(`builder streaming ${1000 / DELTA_MS} deltas/s for ${seconds.toFixed(1)} s (~${deltas} deltas; deliverable grew ${grownBy} characters)`);
-    console.log(`main thread busy ${busyMs.toFixed(0)} ms = ${(busyMs / deltas).toFixed(3)} ms per delta`);
+    console.log(`main thread busy ${busyMs.toFixed(0)} ms = ${(busyMs / deltas).toFixed(3)} ms per delta (target <= 1)`);
+    console.log(`  of it running on a CPU ${cpuMs.toFixed(0)} ms = ${(cpuMs / deltas).toFixed(3)} ms per delta`);
     console.log(`main-thread tasks: ${durations.length}, median ${quantile(durations, 0.5).toFixed(3)} ms, p99 ${quantile(durations, 0.99).toFixed(2)} ms, longest ${(durations.at(-1) ?? 0).toFixed(1)} ms, over 50 ms: ${durations.filter((ms) => ms > 50).length}`);
     console.log(`frames: ${frames.length} drawn, ${dropped} dropped (against 60 per second)`);
   } finally {
