@@ -1,6 +1,7 @@
 import type { ComponentType } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
 import { ErrorBoundary } from './ErrorBoundary';
+import { markStart } from './startMarks';
 import { settingsStorage } from './keyring';
 import type { Settings } from './settings';
 import { SetupScreen } from './SetupScreen';
@@ -24,6 +25,7 @@ export function Root({ MainScreen, loadSettings = settingsStorage.load }: RootPr
     };
   }, [loadSettings]);
   const finishSetup = () => {
+    markStart('setup-checked');
     MainScreen.prefetch?.();
     setSetupFinished(true);
   };

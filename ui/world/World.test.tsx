@@ -1,4 +1,4 @@
-import { afterEach, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { cleanup, render } from '@testing-library/preact';
 import { BUILT_IN_SPECIALISTS } from './catalog';
 import type { WorldInputs } from './scene';
@@ -13,7 +13,14 @@ vi.mock('./scene', () => ({
   buildWorld: built.build.mockImplementation(() => ({ isContextLost: () => false, wake: built.wake, dispose: built.dispose })),
 }));
 
+// The world starts once its container is laid out; this DOM lays nothing out.
+beforeEach(() => {
+  vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockReturnValue(1280);
+  vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(820);
+});
+
 afterEach(() => {
+  vi.restoreAllMocks();
   cleanup();
   built.build.mockClear();
   built.dispose.mockClear();

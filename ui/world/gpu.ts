@@ -2,6 +2,7 @@
 // record of every GPU object made through it, so that a restored context gets them all again and
 // disposing releases every one. Multisampling is drawn into a buffer of the layer's own and
 // resolved onto the canvas, so that it can be turned off, like the resolution, while running.
+import { markStart } from '../foundation/startMarks';
 
 export interface GpuOptions {
   antialias: boolean;
@@ -53,6 +54,7 @@ export function createGpu(options: GpuOptions, upload: (objects: GpuObjects) => 
     powerPreference: 'high-performance',
   });
   if (!gl) throw new Error(CONTEXT_REFUSED);
+  markStart('world-context');
 
   let buffers: WebGLBuffer[] = [];
   let vertexArrays: WebGLVertexArrayObject[] = [];
@@ -131,6 +133,7 @@ export function createGpu(options: GpuOptions, upload: (objects: GpuObjects) => 
   try {
     upload(objects);
     if (gl.isContextLost()) throw new Error(CONTEXT_LOST);
+    markStart('world-programs');
   } catch (error) {
     dispose();
     throw error;

@@ -6,6 +6,7 @@ import { createCamera, raySphere, START_DISTANCE } from './camera';
 import { createFramePace, DRAWING_LEVELS } from './framePace';
 import type { Specialist } from './catalog';
 import { hsl, parseColour, toLinear, type Rgb } from './colour';
+import { markStart } from '../foundation/startMarks';
 import { createGpu } from './gpu';
 import { createLabelPlacer, type LabelPlacer, type LabelSpot } from './labelPlacer';
 import { createLines } from './lines';
@@ -48,8 +49,6 @@ export interface BuiltWorld {
 }
 
 export const NOT_LAID_OUT = 'mount not laid out yet';
-/** A User Timing mark set when a built world has drawn its first frame; the host-window bench reads it. */
-const FIRST_FRAME_MARK = 'world-first-frame';
 
 const CLEAR_COLOUR: Rgb = [0x05 / 255, 0x06 / 255, 0x07 / 255];
 const EASE = 0.04;
@@ -338,7 +337,10 @@ export function buildWorld(
     if (level !== drawnLevel) drawAtLevel(level);
     if (DRAWING_LEVELS[pace.level()].glass !== glassShown) showGlass(!glassShown);
     // A plain flag: Number.isNaN would box the number it is given.
-    if (firstFrame) times[START] = now;
+    if (firstFrame) {
+      markStart('world-first-callback');
+      times[START] = now;
+    }
     const t = (now - times[START]) / 1000;
     clock.dt = Math.min(0.1, t - clock.t);
     clock.t = t;
@@ -373,7 +375,7 @@ export function buildWorld(
     gpu.endFrame();
     if (firstFrame) {
       firstFrame = false;
-      performance.mark(FIRST_FRAME_MARK);
+      markStart('world-first-frame');
       inputs.current.onFirstFrame?.();
     }
     const delay = pace.delay();

@@ -16,14 +16,35 @@ const inputs: { current: WorldInputs } = {
 
 let container: HTMLElement;
 let warn: ReturnType<typeof vi.spyOn>;
+// The size observers the world has connected; `resized` reports a layout change to each.
+const observed = new Set<ResizeObserverCallback>();
+class FakeResizeObserver {
+  constructor(private readonly callback: ResizeObserverCallback) {}
+  observe() {
+    observed.add(this.callback);
+  }
+  disconnect() {
+    observed.delete(this.callback);
+  }
+}
+const resized = () => [...observed].forEach((callback) => callback([], {} as ResizeObserver));
+function setSize(width: number, height: number) {
+  Object.defineProperty(container, 'clientWidth', { value: width, configurable: true });
+  Object.defineProperty(container, 'clientHeight', { value: height, configurable: true });
+}
+
 beforeEach(() => {
   vi.useFakeTimers();
+  vi.stubGlobal('ResizeObserver', FakeResizeObserver);
   container = document.createElement('div');
+  setSize(1280, 820);
   document.body.append(container);
   warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
 });
 afterEach(() => {
   vi.useRealTimers();
+  vi.unstubAllGlobals();
+  observed.clear();
   container.remove();
   warn.mockRestore();
 });
@@ -42,11 +63,13 @@ function fakeWorld() {
 }
 
 describe('starting the world', () => {
-  it('retries a container without size every 1.5 s and shows the hint once, after the fourth failure', () => {
-    // The real build: a container that is not laid out has no size in this DOM.
-    const world = mountWorld(container, () => BUILT_IN_SPECIALISTS, inputs);
+  it('retries a GPU refusal every 1.5 s and shows the hint once, after the fourth failure', () => {
+    const build = vi.fn<BuildWorld>(() => {
+      throw new Error('GPU refused');
+    });
+    const world = mountWorld(container, () => BUILT_IN_SPECIALISTS, inputs, build);
     expect(warn).toHaveBeenCalledTimes(1);
-    expect(warn).toHaveBeenCalledWith('World failed to start, retrying in 1.5s', new Error('mount not laid out yet'));
+    expect(warn).toHaveBeenCalledWith('World failed to start, retrying in 1.5s', new Error('GPU refused'));
     vi.advanceTimersByTime(1499);
     expect(warn).toHaveBeenCalledTimes(1);
     vi.advanceTimersByTime(1);
@@ -65,6 +88,35 @@ describe('starting the world', () => {
     expect(container.childElementCount).toBe(0);
     vi.advanceTimersByTime(10_000);
     expect(warn).toHaveBeenCalledTimes(9);
+  });
+
+  it('starts a container without size on the first size it gets, at once and only then', () => {
+    setSize(0, 0);
+    const build = vi.fn<BuildWorld>(() => fakeWorld());
+    mountWorld(container, () => [], inputs, build);
+    vi.advanceTimersByTime(10_000);
+    expect(build).not.toHaveBeenCalled();
+    expect(warn).not.toHaveBeenCalled();
+
+    setSize(1280, 0);
+    resized();
+    expect(build).not.toHaveBeenCalled();
+    setSize(1280, 820);
+    resized();
+    expect(build).toHaveBeenCalledTimes(1);
+    expect(observed.size).toBe(0);
+    resized();
+    expect(build).toHaveBeenCalledTimes(1);
+  });
+
+  it('stops waiting for a size when unmounted', () => {
+    setSize(0, 0);
+    const build = vi.fn<BuildWorld>(() => fakeWorld());
+    mountWorld(container, () => [], inputs, build).unmount();
+    expect(observed.size).toBe(0);
+    setSize(800, 600);
+    resized();
+    expect(build).not.toHaveBeenCalled();
   });
 
   it('clears the count and the hint on the first success', () => {

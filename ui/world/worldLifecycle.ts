@@ -1,6 +1,7 @@
-// Keeps a world running inside its container: the first attempt at once, retries every 1.5 s
-// (with a hint after the fourth failure), a rebuild when a lost GPU context stays lost, a
-// rebuild on request, and a full release on unmount.
+// Keeps a world running inside its container: the first attempt as soon as the container has a
+// size, retries every 1.5 s when the GPU refuses (with a hint after the fourth failure), a
+// rebuild when a lost GPU context stays lost, a rebuild on request, and a full release on unmount.
+import { markStart } from '../foundation/startMarks';
 import type { Specialist } from './catalog';
 import { buildWorld, type BuiltWorld, type WorldInputs } from './scene';
 
@@ -34,10 +35,16 @@ export function mountWorld(
   let failures = 0;
   let disposed = false;
   let retryTimer: ReturnType<typeof setTimeout> | undefined;
+  let sizeWatch: ResizeObserver | undefined;
+  const hasSize = () => container.clientWidth > 0 && container.clientHeight > 0;
   const lossChecks = new Set<ReturnType<typeof setTimeout>>();
 
   const start = () => {
     retryTimer = undefined;
+    if (!hasSize()) {
+      waitForSize();
+      return;
+    }
     try {
       world = build(container, labelLayer, specialists(), inputs, onContextLost);
     } catch (error) {
@@ -52,6 +59,20 @@ export function mountWorld(
     hint = undefined;
   };
 
+  // A window that is not laid out yet gets its size in a moment; the world starts on that size.
+  const waitForSize = () => {
+    sizeWatch = new ResizeObserver(() => {
+      if (!hasSize()) return;
+      stopWaitingForSize();
+      start();
+    });
+    sizeWatch.observe(container);
+  };
+  const stopWaitingForSize = () => {
+    sizeWatch?.disconnect();
+    sizeWatch = undefined;
+  };
+
   const showHint = () => {
     hint = document.createElement('div');
     hint.className = 'wglhint';
@@ -60,6 +81,7 @@ export function mountWorld(
   };
 
   const stop = () => {
+    stopWaitingForSize();
     if (retryTimer !== undefined) clearTimeout(retryTimer);
     retryTimer = undefined;
     world?.dispose();
@@ -77,6 +99,7 @@ export function mountWorld(
     lossChecks.add(check);
   }
 
+  markStart('world-mount');
   start();
 
   return {
