@@ -1,5 +1,5 @@
 import type { ComponentType } from 'preact';
-import { useEffect, useState } from 'preact/hooks';
+import { useLayoutEffect, useState } from 'preact/hooks';
 import { ErrorBoundary } from './ErrorBoundary';
 import { markStart } from './startMarks';
 import { settingsStorage } from './keyring';
@@ -17,7 +17,8 @@ export interface RootProps {
 export function Root({ MainScreen, loadSettings = settingsStorage.load }: RootProps) {
   const [setupFinished, setSetupFinished] = useState(false);
   const [settings, setSettings] = useState<Settings>();
-  useEffect(() => {
+  // Asked before the first paint, alongside the setup check.
+  useLayoutEffect(() => {
     let live = true;
     void loadSettings().then((loaded) => live && setSettings(loaded));
     return () => {

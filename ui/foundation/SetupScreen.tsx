@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useLayoutEffect, useState } from 'preact/hooks';
 import { initialSetupState, startSetupFlow, type SetupFlow, type SetupState } from './setupFlow';
 import './setup.css';
 
@@ -8,8 +8,9 @@ export function SetupScreen({ onReady }: { onReady: () => void }) {
   const [flow, setFlow] = useState<SetupFlow | null>(null);
   const [state, setState] = useState<SetupState>(initialSetupState);
 
-  // The check and the subscriptions belong to the screen's whole life, not to a render.
-  useEffect(() => {
+  // The check and the subscriptions belong to the screen's whole life, not to a render. The check
+  // goes out before the first paint, so the host answers while the page paints.
+  useLayoutEffect(() => {
     const started = startSetupFlow(onReady);
     const unsubscribe = started.subscribe(() => setState(started.snapshot()));
     setFlow(started);

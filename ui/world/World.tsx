@@ -1,6 +1,6 @@
 // The living backdrop of the main screen. Mount it once as the bottom layer; its props may change
 // on every render without rebuilding anything, except a change in the sequence of team ids.
-import { useEffect, useRef } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
 import type { KestoState } from '../conversation/types';
 import { sampleLevel as sharedLevel } from '../voice/level';
 import type { Specialist } from './catalog';
@@ -48,7 +48,9 @@ export function World(props: WorldProps) {
   const builtKey = useRef(idKey);
   const world = useRef<MountedWorld>();
 
-  useEffect(() => {
+  // Built before the screen's first paint rather than after it: the first world frame then comes
+  // with that paint instead of a frame later.
+  useLayoutEffect(() => {
     const mounted = mountWorld(container.current!, () => team.current, inputs);
     world.current = mounted;
     return () => mounted.unmount();
