@@ -85,10 +85,20 @@ describe('setup screen', () => {
     await page.getByRole('heading', { name: 'Ready.' }).waitFor();
     expect(await fillArrives(page, 1)).toBeCloseTo(1, 2);
     await shoot(page, '4-done');
+    // Everything so far ran on the entry script alone: no world, no main screen.
+    const scripts = () =>
+      page.evaluate(() =>
+        performance
+          .getEntriesByType('resource')
+          .map((entry) => new URL(entry.name).pathname)
+          .filter((path) => path.endsWith('.js')),
+      );
+    expect((await scripts()).map((path) => path.replace(/-[\w-]{8}\.js$/, ''))).toEqual(['/assets/index']);
 
     await page.getByRole('button', { name: 'Continue' }).click();
     await page.locator('.main-screen').waitFor({ state: 'attached' });
     expect(await page.locator('.lic-wrap').count()).toBe(0);
+    expect((await scripts()).some((path) => path.startsWith('/assets/MainScreen-'))).toBe(true);
     // The setup screen asks these two, in order; beside them the page asks once for the stored key
     // (refused by this host, so the key stays in storage).
     const calls = await page.evaluate(() => (window as unknown as { fakeHostCalls: string[] }).fakeHostCalls);
