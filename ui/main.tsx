@@ -1,7 +1,9 @@
 import { render } from 'preact';
 import './theme/fonts.css';
 import './theme/theme.css';
+import { showNotice } from './foundation/notices';
 import { onDemand } from './foundation/onDemand';
+import { RESTARTED_NOTICE, takeRestartMark } from './foundation/restartMark';
 import { markStart } from './foundation/startMarks';
 import { Root } from './foundation/Root';
 
@@ -13,4 +15,5 @@ const MainScreen = onDemand(() =>
   }),
 );
 
+if (takeRestartMark(location, history)) showNotice(RESTARTED_NOTICE);
 render(<Root MainScreen={MainScreen} />, document.getElementById('root')!);

@@ -11,6 +11,7 @@
 #include "glib_owned.h"
 #include "page_bridge_gtk.h"
 #include "page_policy.h"
+#include "page_recovery.h"
 #include "probe.h"
 #include "shell.h"
 #include "talk_key_gtk.h"
@@ -77,8 +78,24 @@ private:
     events_->attach(view);
     window_ = GTK_WINDOW(create_window(context, GTK_WIDGET(view)));
     gtk_application_add_window(application, window_);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_page_process_end), this);
     webkit_web_view_load_uri(view, page_address(context).c_str());
     gtk_widget_show_all(GTK_WIDGET(window_));
+  }
+
+  // The page loads again as at start, reading its settings, key and missions anew; a page that
+  // keeps ending gets a plain page instead.
+  static void on_page_process_end(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self) {
+    auto* shell = static_cast<GtkShell*>(self);
+    const std::string address = page_address(*shell->context_);
+    if (shell->recovery_.on_end(PageRecovery::Clock::now()) == RecoveryStep::reload) {
+      webkit_web_view_load_uri(view, restarted_address(address).c_str());
+      return;
+    }
+    const PageProcessEnd end = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? PageProcessEnd::crashed
+                               : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? PageProcessEnd::out_of_memory
+                                                                                    : PageProcessEnd::ended;
+    webkit_web_view_load_alternate_html(view, recovery_page(end, address).c_str(), address.c_str(), nullptr);
   }
 
   static GtkWidget* create_window(const AppContext& context, GtkWidget* view) {
@@ -141,6 +158,7 @@ private:
   std::unique_ptr<PageBridge> bridge_;
   const AppContext* context_ = nullptr;
   GtkWindow* window_ = nullptr;  // owned by GTK; the application ends when it closes
+  PageRecovery recovery_;
 };
 
 }  // namespace

@@ -2,10 +2,12 @@
 # The window as a desktop application under Xvfb: it carries its application id as WM_CLASS; a
 # second launch, made while another program has the focus, hands over to the running window,
 # which comes to the front with the focus, and ends at once with status 0, leaving one window;
-# closing the window ends the process.
-# Usage: real_window_app_test.sh RELEASE_EXECUTABLE SHOTS X_TEST_CLIENT APP_ID
+# closing the window ends the process. Then the test flavour's page process is killed: twice a
+# minute apart, the main screen comes back each time saying it restarted; twice within 30 s, a
+# plain page tells why, and its Reload button brings the main screen back.
+# Usage: real_window_app_test.sh RELEASE_EXECUTABLE PROBE_EXECUTABLE SHOTS X_TEST_CLIENT APP_ID
 set -euo pipefail
-release=$1 shots=$2 x_client=$3 app_id=$4
+release=$1 probe=$2 shots=$3 x_client=$4 app_id=$5
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${KESTO_INSIDE_XVFB:-}" ]; then
@@ -18,6 +20,7 @@ home=$(mktemp -d) work=$(mktemp -d) pid=""
 source "$here/real_window_kit.sh"
 cleanup() {
   if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  stop_standin
   stop_others
   rm -rf "$home" "$work"
 }
@@ -66,6 +69,40 @@ else
   pid=""
   [ "$status" -eq 0 ] || fail "[close] ended with status $status"
 fi
+
+# The page's process of the running test flavour, ended as a crash would end it.
+kill_page_process() {
+  local window_pid page_pid
+  window_pid=$(pgrep -n -x -f "$probe") || { fail "[recovery] no window process"; return; }
+  page_pid=$(pgrep -P "$window_pid" -f WebKitWebProcess | head -n1) || { fail "[recovery] no page process"; return; }
+  kill -KILL "$page_pid"
+  killed_at=$(date +%s)
+}
+
+# What each load shows decides the next step: a kill, a minute after the last one, then one at
+# once; the plain page follows, and its Reload.
+shown=()
+killed_at=0
+on_probe_line() {
+  case "$2" in
+    "probe shown "*)
+      shown+=("${2#probe shown }")
+      case ${#shown[@]} in
+        1) sleep 1; kill_page_process ;;
+        2) sleep $((killed_at + 61 - $(date +%s))); kill_page_process ;;
+        3) sleep 1; kill_page_process ;;
+        5) "$x_client" close "$(app_windows | head -n1)" ;;
+      esac ;;
+  esac
+}
+make_installed "$home"
+start_standin recovery "$work/standin.log"
+write_probe "$work/probe.js" "$here/real_window_recovery_probe.js" \
+  "const recoveryTest = {\"standin\": \"$standin_url\", \"key\": \"recovery\"};"
+drive_probe recovery "$shots/recovery.log" 200 env KESTO_PROBE_SCRIPT="$work/probe.js" "$probe"
+expected="main fresh,main restarted,main restarted,recovery,main fresh"
+[ "$(IFS=,; echo "${shown[*]}")" = "$expected" ] || fail "[recovery] shown: ${shown[*]}, not $expected"
+expect_reported recovery "$shots/recovery.log" main-screen-connected recovery-page-says-why
 
 echo "screenshots: $shots"
 [ "$failures" -eq 0 ]
