@@ -65,10 +65,8 @@ export default tseslint.config(
     languageOptions: {
       sourceType: 'script',
       globals: Object.fromEntries(
-        ['window', 'document', 'CustomEvent', 'Element', 'Node', 'getComputedStyle', 'queueMicrotask'].map((name) => [
-          name,
-          'readonly',
-        ]),
+        ['window', 'document', 'location', 'CustomEvent', 'Element', 'Node', 'getComputedStyle', 'queueMicrotask']
+          .map((name) => [name, 'readonly']),
       ),
     },
   },

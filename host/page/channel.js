@@ -1,10 +1,13 @@
-// Runs in the host's script world before the page's scripts: carries the page's calls to the host
-// and their answers back, and moves the window on a drag from the empty surface of an element
-// marked data-kesto-drag-region. Calls and answers pass as JSON texts in events on the document,
-// which both worlds share; a frame of another origin cannot reach the document to send one.
+// Runs in the host's script world of every frame before the page's scripts: carries the page's
+// calls to the host and their answers back, and moves the window on a drag from the empty surface
+// of an element marked data-kesto-drag-region. Calls and answers pass as JSON texts in events on
+// the document, which both worlds share; a frame of another origin cannot reach the document to
+// send one. Each message tells the host its frame, as only this world sees it, and the host
+// answers the main frame of its own page alone.
 (() => {
   const invokeChannel = window.webkit.messageHandlers.kestoInvoke;
   const windowChannel = window.webkit.messageHandlers.kestoWindow;
+  const frame = () => ({ uri: location.href, main: window === window.top });
 
   const answer = (id, reply) =>
     document.dispatchEvent(new CustomEvent('kesto-host-answer', { detail: JSON.stringify({ id, reply }) }));
@@ -16,7 +19,7 @@
     } catch {
       return;
     }
-    invokeChannel.postMessage(e.detail).then(
+    invokeChannel.postMessage({ ...frame(), call: e.detail }).then(
       (reply) => answer(id, reply),
       (error) => answer(id, JSON.stringify({ error: String(error) })),
     );
@@ -57,7 +60,7 @@
       }
       if (Math.hypot(e.screenX - pressed.x, e.screenY - pressed.y) < dragThreshold) return;
       pressed = null;
-      windowChannel.postMessage('drag');
+      windowChannel.postMessage({ ...frame(), action: 'drag' });
     },
     true,
   );

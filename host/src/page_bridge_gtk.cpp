@@ -34,9 +34,9 @@ gboolean GtkEventSink::deliver(gpointer data) {
 namespace {
 
 // Into the page's own world when `world` is null.
-void add_top_frame_script(WebKitUserContentManager* content, std::string_view source, const char* world) {
+void add_script(WebKitUserContentManager* content, std::string_view source, WebKitUserContentInjectedFrames frames,
+                const char* world) {
   const std::string text(source);
-  constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
   constexpr auto time = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
   WebKitUserScript* script = world
                                  ? webkit_user_script_new_for_world(text.c_str(), frames, time, world, nullptr, nullptr)
@@ -64,13 +64,35 @@ private:
   GObjectPtr<JSCContext> context_;
 };
 
+// The text of a message's member, empty when it has none.
+std::string text_member(JSCValue* message, const char* name) {
+  if (!jsc_value_is_object(message)) return {};
+  const GObjectPtr<JSCValue> value(jsc_value_object_get_property(message, name));
+  if (!value || !jsc_value_is_string(value.get())) return {};
+  const OwnedText text(jsc_value_to_string(value.get()));
+  return text ? text.get() : "";
+}
+
+// The frame a message comes from, as the channel script saw it from the host's world.
+struct MessageFrame {
+  std::string uri;
+  bool main;
+  PageSource source() const { return {uri, main}; }
+};
+
+MessageFrame frame_of(JSCValue* message) {
+  if (!jsc_value_is_object(message)) return {"", false};
+  const GObjectPtr<JSCValue> main(jsc_value_object_get_property(message, "main"));
+  return {text_member(message, "uri"), main && jsc_value_is_boolean(main.get()) && jsc_value_to_boolean(main.get())};
+}
+
 }  // namespace
 
-// The channels live in a script world of their own, filled only in the main frame: no other
-// frame, and no script of the page, reaches them but through window.kestoHost.
+// The channels live in a script world of their own, which no script of the page reaches; only the
+// main frame has window.kestoHost to call them through.
 void PageBridge::install(WebKitUserContentManager* content) {
-  add_top_frame_script(content, page_channel_script(), kHostWorld);
-  add_top_frame_script(content, page_host_script(), nullptr);
+  add_script(content, page_channel_script(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, kHostWorld);
+  add_script(content, page_host_script(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, nullptr);
   g_signal_connect(content, (std::string("script-message-with-reply-received::") + kInvokeChannel).c_str(),
                    G_CALLBACK(on_invoke), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kInvokeChannel, kHostWorld);
@@ -79,30 +101,25 @@ void PageBridge::install(WebKitUserContentManager* content) {
   webkit_user_content_manager_register_script_message_handler_in_world(content, kWindowChannel, kHostWorld);
 }
 
-// WebKitGTK tells neither the frame of a script message nor that of a permission request. The
-// channels exist only in the main frame (see install), and WebKit refuses the microphone to
-// frames of other origins on its own; the document is what the view shows.
-PageSource PageBridge::main_frame_source() const {
-  const gchar* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
-  return {uri ? uri : "", true};
-}
-
 gboolean PageBridge::on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                gpointer self) {
   const auto* bridge = static_cast<PageBridge*>(self);
-  const OwnedText text(jsc_value_to_string(message));
   auto open = std::make_shared<OpenReply>(reply, jsc_value_get_context(message));
-  answer_page_call(bridge->own_, bridge->permissions_, bridge->main_frame_source(), text ? text.get() : "",
-                   bridge->dispatch_, [open](const std::string& answer) { open->answer(answer); });
+  const MessageFrame frame = frame_of(message);
+  answer_page_call(bridge->own_, bridge->permissions_, frame.source(), text_member(message, "call"), bridge->dispatch_,
+                   [open](const std::string& answer) { open->answer(answer); });
   return TRUE;
 }
 
-void PageBridge::on_window_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self) {
+void PageBridge::on_window_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
   const auto* bridge = static_cast<PageBridge*>(self);
+  JSCValue* message = webkit_javascript_result_get_js_value(result);
+  const MessageFrame frame = frame_of(message);
+  if (!bridge->own_.trusts(frame.source()) || text_member(message, "action") != "drag") return;
   GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
   GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
   GtkWidget* window = bridge->view_ ? gtk_widget_get_toplevel(GTK_WIDGET(bridge->view_)) : nullptr;
-  if (!GTK_IS_WINDOW(window) || !pointer || !bridge->own_.trusts(bridge->main_frame_source())) return;
+  if (!GTK_IS_WINDOW(window) || !pointer) return;
   gint x = 0, y = 0;
   gdk_device_get_position(pointer, nullptr, &x, &y);
   gtk_window_begin_move_drag(GTK_WINDOW(window), 1, x, y, gtk_get_current_event_time());

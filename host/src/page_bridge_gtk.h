@@ -37,13 +37,12 @@ public:
   PageBridge(const PageBridge&) = delete;
   PageBridge& operator=(const PageBridge&) = delete;
 
-  // The channel scripts and their handlers, in the main frame only; before the view loads.
+  // The channel scripts and their handlers; before the view loads.
   void install(WebKitUserContentManager* content);
-  // The view whose page the calls come from.
+  // The view whose window the page moves.
   void attach(WebKitWebView* view) { view_ = view; }
 
 private:
-  PageSource main_frame_source() const;
   static gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                             gpointer self);
   static void on_window_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self);

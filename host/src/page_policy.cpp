@@ -53,12 +53,29 @@ bool grant_permission(const OwnPages& own, const PageSource& source, const Permi
   return false;
 }
 
-NavigationVerdict decide_navigation(const OwnPages& own, NavigationKind kind, std::string_view uri) {
+NavigationVerdict decide_navigation(const OwnPages& own, NavigationKind kind, std::string_view uri, bool user_gesture) {
   const std::string scheme = scheme_of(uri);
   if (own.contains(uri) || scheme == "about")
     return kind == NavigationKind::in_view ? NavigationVerdict::load : NavigationVerdict::refuse;
-  if (scheme == "mailto" || scheme == "http" || scheme == "https") return NavigationVerdict::open_outside;
+  if (user_gesture && (scheme == "mailto" || scheme == "http" || scheme == "https"))
+    return NavigationVerdict::open_outside;
   return NavigationVerdict::refuse;
+}
+
+bool is_document(std::string_view media_type) {
+  const std::string type = lower(media_type.substr(0, media_type.find(';')));
+  return type == "text/html" || type == "application/xhtml+xml" || type == "image/svg+xml";
+}
+
+std::vector<MenuAction> editing_menu(bool editable, bool selection, const std::vector<MenuAction>& offered) {
+  std::vector<MenuAction> kept;
+  if (!editable && !selection) return kept;
+  for (const MenuAction action : offered) {
+    const bool editing = action == MenuAction::cut || action == MenuAction::paste;
+    if (action == MenuAction::other || (editing && !editable)) continue;
+    if (std::ranges::find(kept, action) == kept.end()) kept.push_back(action);
+  }
+  return kept;
 }
 
 }  // namespace kesto

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kesto {
 
@@ -48,7 +49,22 @@ enum class NavigationKind { in_view, new_window };
 enum class NavigationVerdict { load, open_outside, refuse };
 
 // The view only ever shows the app's own pages; mail and web links open in the user's own
-// programs instead.
-NavigationVerdict decide_navigation(const OwnPages& own, NavigationKind kind, std::string_view uri);
+// programs instead, when the user followed them (a click or a key), never when a script alone
+// navigates.
+NavigationVerdict decide_navigation(const OwnPages& own, NavigationKind kind, std::string_view uri, bool user_gesture);
+
+// The app's documents may run the app's own scripts only: no inline script, no eval, no plugin.
+// Inner frames inherit the policy, so a frame of the page's own origin runs no script of its own.
+inline constexpr char kDocumentContentPolicy[] = "script-src 'self' blob:; object-src 'none'; base-uri 'none'";
+
+// Whether an asset of this media type is a document, served with the policy above.
+bool is_document(std::string_view media_type);
+
+// The stock items of the view's context menu that matter here.
+enum class MenuAction { cut, copy, paste, select_all, other };
+
+// What the context menu keeps of the view's offer: the editing items, in their order, where the
+// pointer is on editable text or a selection; nothing elsewhere, so no menu shows.
+std::vector<MenuAction> editing_menu(bool editable, bool selection, const std::vector<MenuAction>& offered);
 
 }  // namespace kesto

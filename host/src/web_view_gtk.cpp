@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <cmath>
+#include <vector>
 
 #include "scheme_handler_gtk.h"
 
@@ -51,17 +52,56 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
   const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const NavigationKind kind =
       type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ? NavigationKind::in_view : NavigationKind::new_window;
-  switch (decide_navigation(*static_cast<const OwnPages*>(own), kind, uri ? uri : "")) {
+  const bool gesture = webkit_navigation_action_is_user_gesture(action) != FALSE;
+  switch (decide_navigation(*static_cast<const OwnPages*>(own), kind, uri ? uri : "", gesture)) {
     case NavigationVerdict::load: return FALSE;
     case NavigationVerdict::open_outside: {
       GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
       gtk_show_uri_on_window(GTK_IS_WINDOW(window) ? GTK_WINDOW(window) : nullptr, uri, GDK_CURRENT_TIME, nullptr);
       break;
     }
-    case NavigationVerdict::refuse: break;
+    case NavigationVerdict::refuse:
+#ifndef NDEBUG
+      g_message("refused a navigation to %s%s", uri ? uri : "", gesture ? "" : " that no user action started");
+#endif
+      break;
   }
   webkit_policy_decision_ignore(decision);
   return TRUE;
+}
+
+MenuAction action_of(WebKitContextMenuItem* item) {
+  switch (webkit_context_menu_item_get_stock_action(item)) {
+    case WEBKIT_CONTEXT_MENU_ACTION_CUT: return MenuAction::cut;
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY: return MenuAction::copy;
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE: return MenuAction::paste;
+    case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL: return MenuAction::select_all;
+    default: return MenuAction::other;
+  }
+}
+
+WebKitContextMenuAction stock_action_of(MenuAction action) {
+  switch (action) {
+    case MenuAction::cut: return WEBKIT_CONTEXT_MENU_ACTION_CUT;
+    case MenuAction::copy: return WEBKIT_CONTEXT_MENU_ACTION_COPY;
+    case MenuAction::paste: return WEBKIT_CONTEXT_MENU_ACTION_PASTE;
+    case MenuAction::select_all: return WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL;
+    case MenuAction::other: break;
+  }
+  return WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION;
+}
+
+// Answers true, showing no menu, when nothing is left of it.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit, gpointer) {
+  std::vector<MenuAction> offered;
+  for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next)
+    offered.push_back(action_of(WEBKIT_CONTEXT_MENU_ITEM(item->data)));
+  const std::vector<MenuAction> kept = editing_menu(webkit_hit_test_result_context_is_editable(hit) != FALSE,
+                                                    webkit_hit_test_result_context_is_selection(hit) != FALSE, offered);
+  webkit_context_menu_remove_all(menu);
+  for (const MenuAction action : kept)
+    webkit_context_menu_append(menu, webkit_context_menu_item_new_from_stock_action(stock_action_of(action)));
+  return kept.empty();
 }
 
 }  // namespace
@@ -100,6 +140,7 @@ WebKitWebView* create_web_view(WebKitWebContext* context, WebKitUserContentManag
   auto* own_pages = const_cast<OwnPages*>(&own);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), own_pages);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), own_pages);
+  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   return view;
 }
 

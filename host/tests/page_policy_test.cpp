@@ -109,6 +109,7 @@ struct NavigationCase {
   NavigationKind kind;
   const char* uri;
   NavigationVerdict verdict;
+  bool user_gesture = true;
   friend void PrintTo(const NavigationCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -116,7 +117,7 @@ class Navigation : public ::testing::TestWithParam<NavigationCase> {};
 
 TEST_P(Navigation, KeepsTheViewOnTheAppsOwnPages) {
   const NavigationCase& c = GetParam();
-  EXPECT_EQ(decide_navigation(c.development ? kDevelopment : kRelease, c.kind, c.uri), c.verdict);
+  EXPECT_EQ(decide_navigation(c.development ? kDevelopment : kRelease, c.kind, c.uri, c.user_gesture), c.verdict);
 }
 
 constexpr auto kInView = NavigationKind::in_view;
@@ -148,8 +149,57 @@ INSTANTIATE_TEST_SUITE_P(
                       NavigationCase{"dev_server_in_release", false, kInView, "http://127.0.0.1:1420/", kOutside},
                       NavigationCase{"dev_server", true, kInView, "http://127.0.0.1:1420/", kLoad},
                       NavigationCase{"dev_server_in_new_window", true, kNewWindow, "http://127.0.0.1:1420/", kRefuse},
-                      NavigationCase{"app_page_in_development", true, kInView, "kesto://localhost/", kLoad}),
+                      NavigationCase{"app_page_in_development", true, kInView, "kesto://localhost/", kLoad},
+                      NavigationCase{"app_page_by_script", false, kInView, "kesto://localhost/index.html", kLoad,
+                                     false},
+                      NavigationCase{"web_link_by_script", false, kInView, "https://example.com/", kRefuse, false},
+                      NavigationCase{"web_window_by_script", false, kNewWindow, "https://example.com/", kRefuse, false},
+                      NavigationCase{"mail_link_by_script", false, kInView, "mailto:help@example.com", kRefuse, false},
+                      NavigationCase{"dropped_file", false, kInView, "file:///home/user/report.pdf", kRefuse, false}),
     [](const ::testing::TestParamInfo<NavigationCase>& case_info) { return case_info.param.name; });
+
+TEST(Document, IsAnHtmlOrSvgMediaTypeWhateverItsParameters) {
+  const std::pair<const char*, bool> cases[] = {
+      {"text/html", true},
+      {"text/html; charset=utf-8", true},
+      {"TEXT/HTML", true},
+      {"image/svg+xml", true},
+      {"application/xhtml+xml", true},
+      {"text/javascript", false},
+      {"text/css", false},
+      {"image/png", false},
+      {"application/json", false},
+      {"text/htmlx", false},
+      {"", false},
+  };
+  for (const auto& [type, document] : cases) EXPECT_EQ(is_document(type), document) << type;
+}
+
+TEST(ContextMenu, KeepsOnlyEditingItemsAndOnlyOnEditableTextOrASelection) {
+  using enum MenuAction;
+  // As WebKit offers them: in a text field, on selected page text, on a link, on the empty page.
+  const std::vector<MenuAction> field{other, cut, copy, paste, other, other, select_all, other, other};
+  const std::vector<MenuAction> selected_text{copy, other, other};
+  const std::vector<MenuAction> link{other, other, other, copy, other};
+  const std::vector<MenuAction> page{other, other, other, other};
+  struct Case {
+    const char* name;
+    bool editable, selection;
+    std::vector<MenuAction> offered, kept;
+  };
+  const Case cases[] = {
+      {"text_field", true, false, field, {cut, copy, paste, select_all}},
+      {"text_field_with_selection", true, true, field, {cut, copy, paste, select_all}},
+      {"selected_page_text", false, true, selected_text, {copy}},
+      {"selection_offered_cut_and_paste", false, true, {cut, copy, paste, select_all}, {copy, select_all}},
+      {"link", false, false, link, {}},
+      {"link_in_a_selection", false, true, link, {copy}},
+      {"empty_page", false, false, page, {}},
+      {"copy_offered_without_selection", false, false, {copy, select_all}, {}},
+      {"items_offered_twice", true, false, {copy, copy, paste}, {copy, paste}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(editing_menu(c.editable, c.selection, c.offered), c.kept) << c.name;
+}
 
 }  // namespace
 }  // namespace kesto

@@ -17,22 +17,52 @@
   const findPoint = (candidates, test) => candidates.find(([x, y]) => test(document.elementFromPoint(x, y)));
 
   // The host's channels are out of the page's reach but through kestoHost, and out of any inner
-  // frame's; a frame of another origin does not load; script copies on a click but never reads.
+  // frame's: a frame of the page's own origin runs no script of its own (so it cannot call
+  // parent.kestoHost), and a call its document carries to the host's channel is refused; a frame
+  // of another origin does not load; script copies on a click but never reads.
   const checkPageLimits = async () => {
     const channels = (w) => w.webkit?.messageHandlers?.kestoInvoke ?? w.webkit?.messageHandlers?.kestoWindow;
     check('channels-hidden-from-page', channels(window) === undefined);
+    let hostCalls = 0;
+    const countCall = () => { hostCalls += 1; };
+    document.addEventListener('kesto-host-call', countCall);
+    const attempt = "window.ran = true; parent.kestoHost.invoke('setup_state').then((r) => { parent.frameAnswer = r; });";
     const inner = document.createElement('iframe');
-    inner.srcdoc = '<p>inner</p>';
+    inner.srcdoc = `<p>inner</p><script>${attempt}</script><img src="none" onerror="${attempt.replaceAll('"', '&quot;')}">`;
+    const blank = document.createElement('iframe');
+    blank.src = 'about:blank';
     const foreign = document.createElement('iframe');
     foreign.src = 'data:text/html,<p>foreign</p>';
-    document.body.append(inner, foreign);
+    document.body.append(inner, blank, foreign);
     await waitFor(() => inner.contentDocument?.body?.textContent === 'inner', 5000);
-    check('channels-hidden-from-frames', inner.contentWindow.kestoHost === undefined && channels(inner.contentWindow) === undefined);
-    await sleep(500);
+    const refusals = [];
+    for (const run of [
+      () => blank.contentWindow.eval(attempt),
+      () => blank.contentWindow.Function(attempt)(),
+      () => blank.contentWindow.setTimeout(attempt, 0),
+      () => { blank.contentDocument.open(); blank.contentDocument.write(`<script>${attempt}</script>`); blank.contentDocument.close(); },
+      () => { blank.contentWindow.location.href = `javascript:${attempt}`; },
+    ]) {
+      try { run(); } catch (error) { refusals.push(error.name); }
+    }
+    await sleep(1000);
+    check('frame-scripts-blocked', !inner.contentWindow.ran && !blank.contentWindow.ran && window.frameAnswer === undefined,
+      `${inner.contentWindow.ran} ${blank.contentWindow.ran} ${window.frameAnswer} ${refusals}`);
+    check('frames-reach-no-host', hostCalls === 0, `${hostCalls} calls`);
+    check('channels-hidden-from-frames', [inner, blank].every((f) => f.contentWindow.kestoHost === undefined && channels(f.contentWindow) === undefined));
+    // A call on the inner frame's own document reaches the host's channel there, which the host refuses.
+    const frameDocument = inner.contentDocument;
+    let frameAnswer = null;
+    frameDocument.addEventListener('kesto-host-answer', (e) => { frameAnswer = JSON.parse(e.detail); });
+    frameDocument.dispatchEvent(new CustomEvent('kesto-host-call', { detail: JSON.stringify({ id: 1, name: 'setup_state', args: {} }) }));
+    await waitFor(() => frameAnswer !== null, 5000);
+    check('subframe-call-refused', frameAnswer?.reply === JSON.stringify({ error: "Not answered outside the app's own page" }), JSON.stringify(frameAnswer));
+    document.removeEventListener('kesto-host-call', countCall);
     let foreignAddress;
     try { foreignAddress = foreign.contentWindow.location.href; } catch (error) { foreignAddress = String(error); }
     check('foreign-frame-refused', foreignAddress === 'about:blank', foreignAddress);
     inner.remove();
+    blank.remove();
     foreign.remove();
 
     const button = document.createElement('button');

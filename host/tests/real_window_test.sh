@@ -67,7 +67,7 @@ run_probe first-start host-object state-missing unknown-command-rejected setup-s
 start_other "$work/grabber.log" grab t ctrl alt
 grep -qx ready "$work/grabber.log" || { echo "FAIL the other program could not grab its key"; exit 1; }
 run_probe second-start host-object state-installed main-screen-at-once channels-hidden-from-page \
-  channels-hidden-from-frames foreign-frame-refused clipboard-write-on-click clipboard-read-refused connected \
+  frame-scripts-blocked frames-reach-no-host channels-hidden-from-frames subframe-call-refused foreign-frame-refused clipboard-write-on-click clipboard-read-refused connected \
   chat-open reply-shown reply-drag-selects-text reply-drag-keeps-window panel-open panel-surface-found \
   panel-drag-keeps-window world-surface-found click-reaches-page drag-moves-window drag-is-no-click \
   talk-key-on talk-key-one-hold talk-key-not-raised talk-key-taken
