@@ -56,7 +56,7 @@ export const PACE: PaceSettings = {
   maxWaitMs: 60_000,
   idleAfterMs: 4000,
   idleFrameMs: 50,
-  slowIdleFrameMs: 333,
+  slowIdleFrameMs: 500,
 };
 
 export interface FramePace {

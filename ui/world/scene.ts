@@ -10,6 +10,7 @@ import { markStart } from '../foundation/startMarks';
 import { createGpu } from './gpu';
 import { createLabelPlacer, type LabelPlacer, type LabelSpot } from './labelPlacer';
 import { createLines } from './lines';
+import { worldFrameDrawn } from './worldFrames';
 import { createOrbs, orbGeometry, ORB_UNIFORMS, POKE_SLOTS, writeOrbMatrices } from './orb';
 import {
   createPokeTrigger,
@@ -373,6 +374,7 @@ export function buildWorld(
     orbs.draw(camera.projection);
     lines.draw(camera.viewProjection);
     gpu.endFrame();
+    worldFrameDrawn(now);
     if (firstFrame) {
       firstFrame = false;
       markStart('world-first-frame');
