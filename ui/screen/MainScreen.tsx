@@ -16,18 +16,19 @@ import { ErrorBoundary } from '../foundation/ErrorBoundary';
 import { NoticeLine, notices } from '../foundation/notices';
 import { formatTime } from '../foundation/time';
 import type { Settings } from '../foundation/settings';
-import type { ChatHandOver } from '../panels/chatHandOver';
 import { openingChannel } from '../panels/inbox/inbox';
 import { ChatLayer } from '../world/chrome/ChatLayer';
 import { CommandBar } from '../world/chrome/CommandBar';
 import { KpiStrip } from '../world/chrome/KpiStrip';
 import { kpiCells, type KpiCell } from '../world/chrome/kpis';
-import { ApprovalBanner, Hint, Subtitle, TalkHint } from '../world/chrome/Overlays';
+import { ApprovalBanner, ApprovalLine, Hint, Subtitle, TalkHint } from '../world/chrome/Overlays';
 import { Rail } from '../world/chrome/Rail';
 import { StatusPills } from '../world/chrome/StatusPills';
-import { currentPlatform, handleKey, isTypingTarget, keyHint, type KeyScreen } from './keys';
+import { currentPlatform } from '../foundation/platform';
+import { handleKey, isTypingTarget, keyHint, type KeyScreen } from './keys';
 import { isWorldBare } from './viewState';
 import { VoiceBar } from '../world/chrome/VoiceBar';
+import { createChatHandOver } from './chatHandOver';
 import { createMainScreenApp, type MainScreenApp } from './mainScreenApp';
 import { useWake } from './useWake';
 import {
@@ -101,19 +102,11 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
     view.openChat();
     chatFocus.focusAfter(CHAT_FOCUS_DELAY_MS);
   };
-  const chatHandOver: ChatHandOver = {
-    prepare(text) {
-      view.setOpenPanel(null);
-      view.openChat();
-      conversation.setChatInput(text);
-      chatFocus.focusAfter(PREPARED_FOCUS_DELAY_MS);
-    },
-    send(text) {
-      view.setOpenPanel(null);
-      view.openChat();
-      void conversation.sendMessage(text);
-    },
-  };
+  const chatHandOver = createChatHandOver({
+    conversation,
+    view,
+    focusChat: () => chatFocus.focusAfter(PREPARED_FOCUS_DELAY_MS),
+  });
   const openInbox = () => view.openInbox(openingChannel(chat.bridgeState));
 
   useEffect(() => app.knowledge.keyChanged(), [app.knowledge, settings.apiKey]);
@@ -133,7 +126,7 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
       talkMode: () => view.snapshot().talkMode,
       openChat,
       toggleTalkMode: view.toggleTalkMode,
-      closeEverything() {
+      closeTopmost() {
         view.escape();
         notices.dismiss();
         speech.stopSpeech();
@@ -182,6 +175,7 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
         <div class="world-layer" data-kesto-drag-region>
           <World
             kestoState={chat.kestoState}
+            assistantName={settings.assistantName}
             team={team}
             active={chat.activeSpecialists}
             openSpecialist={screen.openSpecialist ?? undefined}
@@ -294,12 +288,13 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
             panels={app.panels}
             openChatKey={keyHint('openChat', platform)}
             talkKey={app.talkKey}
+            lifetime={app.lifetime}
             onClose={() => view.setOpenPanel(null)}
           />
         </ErrorBoundary>
       )}
       {screen.chatOpen && (
-        <ErrorBoundary label="Chat" layer={40} retryOn={chat}>
+        <ErrorBoundary label="Chat" layer={45} retryOn={chat}>
           <ChatLayer
             history={chat.history}
             liveReply={chat.liveReply}
@@ -358,21 +353,30 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
         </ErrorBoundary>
       )}
       <ErrorBoundary label="Controls" layer={200} retryOn={chat}>
-        <CommandBar
-          connected={connected}
-          line={commandBarLine(chat, settings.assistantName)}
-          keyHint={keyHint('openChat', platform)}
-          onOpen={openChat}
-        />
-        <StatusPills
-          company={chat.appConfig?.company ?? ''}
-          showWake={settings.wakeWord && connected}
-          assistantName={settings.assistantName}
-          wakeStatus={wakeStatus}
-          detailed={screen.detailed}
-          connected={connected}
-          onToggleView={view.toggleDetailed}
-        />
+        {/* The command bar stands in the middle while the pills leave it room; else it moves left. */}
+        <div class="top-row">
+          <span class="top-row-side" />
+          <div class="top-row-middle">
+            <CommandBar
+              connected={connected}
+              line={commandBarLine(chat, settings.assistantName)}
+              keyHint={keyHint('openChat', platform)}
+              onOpen={openChat}
+            />
+            {oldestApproval && !bare && !screen.chatOpen && (
+              <ApprovalLine approval={oldestApproval.approval} more={oldestApproval.more} onAnswer={answerApproval} />
+            )}
+          </div>
+          <StatusPills
+            company={chat.appConfig?.company ?? ''}
+            showWake={settings.wakeWord && connected}
+            assistantName={settings.assistantName}
+            wakeStatus={wakeStatus}
+            detailed={screen.detailed}
+            connected={connected}
+            onToggleView={view.toggleDetailed}
+          />
+        </div>
         <VoiceBar
           assistantName={settings.assistantName}
           kestoState={chat.kestoState}

@@ -15,6 +15,7 @@ import { createOrbs, orbGeometry, ORB_UNIFORMS, POKE_SLOTS, writeOrbMatrices } f
 import {
   createPokeTrigger,
   isQuickClick,
+  keepLabelInside,
   labelOpacity,
   pokeAmplitude,
   readsLevel,
@@ -77,6 +78,8 @@ interface SpecialistInWorld {
   rotation: Float64Array;
   uniforms: Float32Array;
   label: HTMLElement;
+  /** Half the label's size, measured once it is laid out; zero until then. */
+  labelHalf: { width: number; height: number };
   placer: LabelPlacer;
   shownActive: boolean;
 }
@@ -190,6 +193,7 @@ export function buildWorld(
       rotation: new Float64Array([Math.random(), Math.random() * 3, Math.random()]),
       uniforms: orbs.uniforms[index + 1],
       label,
+      labelHalf: { width: 0, height: 0 },
       placer: createLabelPlacer(label),
       shownActive: false,
     };
@@ -266,6 +270,11 @@ export function buildWorld(
   const YAW = 2;
   const mainRotation = new Float64Array([MAIN_TILT, 0, MAIN_ROLL]);
   const cameraTarget = new Float64Array(3);
+  // Asked for less motion: the orbs stay in their places, the camera holds still and the main orb
+  // turns slowly without being poked.
+  const calm = window.matchMedia?.('(prefers-reduced-motion: reduce)').matches === true;
+  const drift = calm ? 0 : 1;
+  const turn = calm ? 0.3 : 1;
   const anchor = new Float64Array(3);
   const spot: LabelSpot = { x: 0, y: 0, opacity: 0 };
   let labelsShown = true;
@@ -284,7 +293,7 @@ export function buildWorld(
       main[U.uColorB + channel] += (target.b[channel] - main[U.uColorB + channel]) * EASE;
     }
     main[U.uLevel] = level;
-    const slot = pokes.step(clock);
+    const slot = calm ? -1 : pokes.step(clock);
     if (slot >= 0) {
       const x = Math.random() * 2 - 1;
       const y = Math.random() * 2 - 1;
@@ -299,7 +308,7 @@ export function buildWorld(
     }
     main[U.uPulse] = motion.pulse;
     main[U.uWobble] = motion.wobble;
-    times[YAW] += dt * motion.yawSpeed;
+    times[YAW] += dt * turn * motion.yawSpeed;
     mainRotation[0] = MAIN_TILT + 0.04 * Math.sin(0.1 * t);
     mainRotation[1] = times[YAW];
   };
@@ -310,13 +319,13 @@ export function buildWorld(
     const { base, phase, position, uniforms } = member;
     uniforms[U.uTime] = t + phase;
     uniforms[U.uMT] = times[MORPH] + phase;
-    position[0] = base[0] + 0.25 * Math.sin(0.25 * t + phase);
-    position[1] = base[1] + 0.2 * Math.cos(0.2 * t + phase);
-    member.rotation[1] += 0.0015;
+    position[0] = base[0] + drift * 0.25 * Math.sin(0.25 * t + phase);
+    position[1] = base[1] + drift * 0.2 * Math.cos(0.2 * t + phase);
+    member.rotation[1] += turn * 0.0015;
     const blur = Math.min(1, Math.abs(position[2]) / 7);
     uniforms[U.uBlur] = blur;
     uniforms[U.uOpacity] = (member.dim ? 0.45 : 0.9) * (1 - 0.55 * blur) + (isActive ? 0.3 : 0);
-    uniforms[U.uPulse] = isActive ? 0.5 + 0.5 * Math.sin(6 * t) : 0;
+    uniforms[U.uPulse] = isActive ? 0.5 + drift * 0.5 * Math.sin(6 * t) : 0;
     lines.follow(index, position, isActive);
 
     anchor[0] = position[0];
@@ -326,6 +335,12 @@ export function buildWorld(
     spot.x = (0.5 * anchor[0] + 0.5) * width;
     spot.y = (0.5 - 0.5 * anchor[1]) * height;
     spot.opacity = labelOpacity(anchor[2], spot.x, width, blur);
+    const half = member.labelHalf;
+    if (half.width === 0) {
+      half.width = 0.5 * member.label.offsetWidth;
+      half.height = 0.5 * member.label.offsetHeight;
+    }
+    keepLabelInside(spot, half.width, half.height, width, height);
     member.placer.place(spot);
     if (isActive !== member.shownActive) {
       member.shownActive = isActive;
@@ -359,8 +374,8 @@ export function buildWorld(
       stepSpecialist(member, index, active.has(member.id) || openSpecialist === member.id);
     }
 
-    cameraTarget[0] = 0.6 * pointer[0] + 0.3 * Math.sin(0.05 * t);
-    cameraTarget[1] = 0.35 * pointer[1] + 0.2 * Math.cos(0.04 * t);
+    cameraTarget[0] = drift * (0.6 * pointer[0] + 0.3 * Math.sin(0.05 * t));
+    cameraTarget[1] = drift * (0.35 * pointer[1] + 0.2 * Math.cos(0.04 * t));
     cameraTarget[2] = distance;
     camera.follow(cameraTarget);
 

@@ -4,6 +4,7 @@ import {
   createPokeTrigger,
   idSequenceKey,
   isQuickClick,
+  keepLabelInside,
   labelOpacity,
   pokeAmplitude,
   readsLevel,
@@ -93,6 +94,29 @@ describe('label visibility', () => {
     ['41 px past the right edge', 0.5, 841, 0, 0],
   ])('%s', (_, z, x, blur, opacity) => {
     expect(labelOpacity(z, x, 800, blur)).toBeCloseTo(opacity, 12);
+  });
+});
+
+describe('labels kept inside the screen', () => {
+  // An 80 × 14 label on an 800 × 600 screen whose rail column ends at 88 px.
+  it.each([
+    ['in the open', [400, 300], [400, 300]],
+    ['cut by the right edge', [780, 300], [754, 300]],
+    ['under the rail', [60, 300], [128, 300]],
+    ['cut by the left edge', [-20, 300], [128, 300]],
+    ['cut by the bottom', [400, 598], [400, 587]],
+    ['cut by the top', [400, 2], [400, 13]],
+    ['in a corner', [790, 599], [754, 587]],
+  ])('%s', (_, [x, y], expected) => {
+    const spot = { x, y };
+    keepLabelInside(spot, 40, 7, 800, 600);
+    expect([spot.x, spot.y]).toEqual(expected);
+  });
+
+  it('centres a label wider than the room right of the rail', () => {
+    const spot = { x: 50, y: 300 };
+    keepLabelInside(spot, 100, 7, 250, 600);
+    expect(spot.x).toBe(0.5 * (188 + 144));
   });
 });
 

@@ -147,6 +147,22 @@ export function zoomDistance(distance: number, wheelDeltaY: number): number {
   return Math.min(MAX_DISTANCE, Math.max(MIN_DISTANCE, distance + 0.01 * wheelDeltaY));
 }
 
+/** The rail's column on the left, and a margin kept from every edge. */
+const LABEL_LEFT_INSET = 88;
+const LABEL_MARGIN = 6;
+
+/**
+ * Moves a label's centre so that the whole label, `halfWidth` by `halfHeight` about it, stays
+ * inside the screen and right of the rail; a label near an edge then stands beside its orb
+ * rather than being cut.
+ */
+export function keepLabelInside(spot: { x: number; y: number }, halfWidth: number, halfHeight: number, width: number, height: number): void {
+  const left = LABEL_LEFT_INSET + halfWidth;
+  const right = width - LABEL_MARGIN - halfWidth;
+  spot.x = right < left ? 0.5 * (left + right) : Math.min(right, Math.max(left, spot.x));
+  spot.y = Math.min(height - LABEL_MARGIN - halfHeight, Math.max(LABEL_MARGIN + halfHeight, spot.y));
+}
+
 /** A label fades with its orb's blur and vanishes behind the camera or well off the sides. */
 export function labelOpacity(projectedZ: number, screenX: number, width: number, blur: number): number {
   if (projectedZ > 1 || screenX < -40 || screenX > width + 40) return 0;

@@ -69,64 +69,67 @@ function Tree({ knowledge, state, status, chat }: TreeProps) {
   };
   return (
     <div class="knowledge-tree">
-      <label class="knowledge-search">
-        <span aria-hidden="true">⌕</span>
-        <input
-          type="search"
-          placeholder="Search entries and files…"
-          value={state.searchText}
-          onInput={(event) => knowledge.setSearchText(event.currentTarget.value)}
-        />
-      </label>
-      <div class="kt-section">
-        <span>⌄ FOLDERS</span>
-        <span>2</span>
-      </div>
-      <TreeItem on={state.view === 'briefings'} tag={String(briefings(state.memories).length)} onClick={knowledge.showBriefings}>
-        ▸ Briefings
-      </TreeItem>
-      <TreeItem on={state.view === 'vault'} tag="✓" onClick={knowledge.showVault}>
-        ▸ Vault
-      </TreeItem>
-      <button class="kt-section" onClick={knowledge.showUnfiled}>
-        <span>⌄ UNFILED</span>
-        <span>{unfiled(state.memories).length}</span>
-      </button>
-      {state.view !== 'vault' &&
-        (listed.length === 0 ? (
-          <div class="kt-empty">{state.memoriesNote || 'Nothing here yet'}</div>
-        ) : (
-          listed.slice(0, LISTED_ENTRY_CAP).map((entry, index) => (
-            <TreeItem
-              key={`${index}:${entry.key}`}
-              on={entry === shown}
-              tag={isBriefing(entry) ? 'md' : 'note'}
-              onClick={() => knowledge.selectEntry(entry.key)}
-            >
-              {`▪ ${entry.key || 'note'}`}
-            </TreeItem>
-          ))
-        ))}
-      <div class="kt-section">
-        <span>⌄ UPLOADS</span>
-        <span>{state.documents.length}</span>
-      </div>
-      <div class="kt-uploads">
-        {state.uploadingName !== null && <div class="kt-uploading">{`⇡ Uploading ${state.uploadingName}…`}</div>}
-        {state.documents.length === 0 ? (
-          <div class="kt-empty">{state.documentsNote || 'No uploads yet'}</div>
-        ) : (
-          state.documents.map((doc, index) => (
-            <TreeItem
-              key={`${index}:${doc.name}`}
-              on={state.view === 'docs' && state.selectedDocument === doc.name}
-              tag={doc.kind}
-              onClick={() => knowledge.openDocument(doc.name)}
-            >
-              {`▪ ${doc.name}`}
-            </TreeItem>
-          ))
-        )}
+      {/* The entries scroll; the actions below them stay in reach however many there are. */}
+      <div class="kt-entries">
+        <label class="knowledge-search">
+          <span aria-hidden="true">⌕</span>
+          <input
+            type="search"
+            placeholder="Search entries and files…"
+            value={state.searchText}
+            onInput={(event) => knowledge.setSearchText(event.currentTarget.value)}
+          />
+        </label>
+        <div class="kt-section">
+          <span>⌄ FOLDERS</span>
+          <span>2</span>
+        </div>
+        <TreeItem on={state.view === 'briefings'} tag={String(briefings(state.memories).length)} onClick={knowledge.showBriefings}>
+          ▸ Briefings
+        </TreeItem>
+        <TreeItem on={state.view === 'vault'} tag="✓" onClick={knowledge.showVault}>
+          ▸ Vault
+        </TreeItem>
+        <button class="kt-section" onClick={knowledge.showUnfiled}>
+          <span>⌄ UNFILED</span>
+          <span>{unfiled(state.memories).length}</span>
+        </button>
+        {state.view !== 'vault' &&
+          (listed.length === 0 ? (
+            <div class="kt-empty">{state.memoriesNote || 'Nothing here yet'}</div>
+          ) : (
+            listed.slice(0, LISTED_ENTRY_CAP).map((entry, index) => (
+              <TreeItem
+                key={`${index}:${entry.key}`}
+                on={entry === shown}
+                tag={isBriefing(entry) ? 'md' : 'note'}
+                onClick={() => knowledge.selectEntry(entry.key)}
+              >
+                {`▪ ${entry.key || 'note'}`}
+              </TreeItem>
+            ))
+          ))}
+        <div class="kt-section">
+          <span>⌄ UPLOADS</span>
+          <span>{state.documents.length}</span>
+        </div>
+        <div class="kt-uploads">
+          {state.uploadingName !== null && <div class="kt-uploading">{`⇡ Uploading ${state.uploadingName}…`}</div>}
+          {state.documents.length === 0 ? (
+            <div class="kt-empty">{state.documentsNote || 'No uploads yet'}</div>
+          ) : (
+            state.documents.map((doc, index) => (
+              <TreeItem
+                key={`${index}:${doc.name}`}
+                on={state.view === 'docs' && state.selectedDocument === doc.name}
+                tag={doc.kind}
+                onClick={() => knowledge.openDocument(doc.name)}
+              >
+                {`▪ ${doc.name}`}
+              </TreeItem>
+            ))
+          )}
+        </div>
       </div>
       <input ref={chooser} type="file" accept={ACCEPTED_FILES} hidden onChange={onChosen} />
       <button class="kt-upload" onClick={() => chooser.current?.click()}>

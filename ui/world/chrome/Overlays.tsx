@@ -13,6 +13,22 @@ export function ApprovalBanner(props: ApprovalProps & { more: number }) {
   );
 }
 
+/**
+ * The oldest waiting approval as one line under the command bar, for when a panel or windows
+ * hide the banner: its text cut to the line, its answer buttons, and how many more wait.
+ */
+export function ApprovalLine(props: ApprovalProps & { more: number }) {
+  return (
+    <div class="approval-line" role="alert" aria-label="Waiting approval">
+      <span class="approval-line-text" title={props.approval.description}>
+        {props.approval.description}
+      </span>
+      <ApprovalButtons {...props} denyLabel="Deny" />
+      <MoreWaiting more={props.more} />
+    </div>
+  );
+}
+
 export function Subtitle({ text }: { text: string }) {
   return <div class="subtitle">{text}</div>;
 }

@@ -1,10 +1,10 @@
 // A glass window over the world: slides in after its delay, moves by its title bar, comes to the
-// front when pressed. Its position starts at (x, y) and afterwards only dragging changes it; its
-// size follows the props at every render.
+// front when pressed. It stands at (x, y) until it is dragged, and where it was dragged afterwards;
+// its size follows the props at every render, and it never leaves the screen it is drawn on.
 import type { ComponentChildren } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { StackingCounter } from '../../foundation/stacking';
-import type { Entrance } from './geometry';
+import { clamp, type Entrance, type ScreenSize } from './geometry';
 
 export interface FloatingWindowProps {
   title: string;
@@ -15,6 +15,10 @@ export interface FloatingWindowProps {
   width: number;
   /** Undefined: the window fits its content. */
   height?: number;
+  /** For a window that fits its content: how tall it may grow. */
+  maxHeight?: number;
+  /** The application window's inner size. */
+  screen: ScreenSize;
   entrance: Entrance;
   /** Milliseconds before the entrance. */
   delay: number;
@@ -33,8 +37,15 @@ interface Point {
 }
 
 export function FloatingWindow(props: FloatingWindowProps) {
-  const { title, colour, width, height, entrance, stacking, onClose, bodyClass, children } = props;
-  const [position, setPosition] = useState<Point>({ x: props.x, y: props.y });
+  const { title, colour, entrance, stacking, screen, onClose, bodyClass, children } = props;
+  const [dragged, setDragged] = useState<Point | null>(null);
+  const width = Math.min(props.width, screen.width);
+  const height = props.height === undefined ? undefined : Math.min(props.height, screen.height);
+  const position = {
+    x: clamp(dragged?.x ?? props.x, 0, screen.width - width),
+    y: clamp(dragged?.y ?? props.y, 0, screen.height - (height ?? 0)),
+  };
+  const maxHeight = height === undefined ? Math.min(props.maxHeight ?? Infinity, screen.height - position.y) : undefined;
   const [layer, setLayer] = useState(() => stacking.next());
   const [shown, setShown] = useState(false);
   const [dragging, setDragging] = useState(false);
@@ -56,7 +67,7 @@ export function FloatingWindow(props: FloatingWindowProps) {
     const start = { x: event.clientX, y: event.clientY };
     const from = position;
     const move = (moved: PointerEvent) =>
-      setPosition({ x: from.x + moved.clientX - start.x, y: from.y + moved.clientY - start.y });
+      setDragged({ x: from.x + moved.clientX - start.x, y: from.y + moved.clientY - start.y });
     const stop = () => {
       window.removeEventListener('pointermove', move);
       window.removeEventListener('pointerup', stop);
@@ -75,7 +86,7 @@ export function FloatingWindow(props: FloatingWindowProps) {
   return (
     <section
       class={`fwin ${entrance}${shown ? ' in' : ''}`}
-      style={{ left: position.x, top: position.y, width, height, zIndex: layer, '--fwin-colour': colour }}
+      style={{ left: position.x, top: position.y, width, height, maxHeight, zIndex: layer, '--fwin-colour': colour }}
       aria-label={title}
       onPointerDownCapture={() => setLayer(stacking.next())}
     >

@@ -94,27 +94,39 @@ describe('floating windows', () => {
     expect(windows().some((w) => w.classList.contains('in'))).toBe(false);
   });
 
-  it('moves by the title bar with the pointer anywhere, keeps the place across redraws and resizes only', () => {
+  it('moves by the title bar with the pointer anywhere, keeps the place across redraws, never off the screen', () => {
     const { rerender, props } = show(byId('financien'));
     const overview = windowNamed('Finance · overview');
     const bar = overview.querySelector('.fwin-bar')!;
+    const place = (w: HTMLElement) => [w.style.left, w.style.top, w.style.width];
+    const drag = (from: [number, number], to: [number, number]) => {
+      fireEvent.pointerDown(bar, { button: 0, clientX: from[0], clientY: from[1] });
+      fireEvent.pointerMove(window, { clientX: to[0], clientY: to[1] });
+      fireEvent.pointerUp(window, { clientX: to[0], clientY: to[1] });
+    };
     fireEvent.pointerDown(bar, { button: 0, clientX: 150, clientY: 120 });
     expect(bar.classList.contains('dragging')).toBe(true);
-    fireEvent.pointerMove(window, { clientX: 2000, clientY: -50 });
-    fireEvent.pointerUp(window, { clientX: 2000, clientY: -50 });
+    fireEvent.pointerMove(window, { clientX: 350, clientY: 170 });
+    fireEvent.pointerUp(window, { clientX: 350, clientY: 170 });
     fireEvent.pointerMove(window, { clientX: 10, clientY: 10 });
-    expect([overview.style.left, overview.style.top, overview.style.width]).toEqual(['1946px', '-62px', '620px']);
+    expect(place(overview)).toEqual(['296px', '158px', '620px']);
     expect(bar.classList.contains('dragging')).toBe(false);
 
     // A press on the close button is no drag.
     fireEvent.pointerDown(overview.querySelector('.fwin-close')!, { button: 0, clientX: 0, clientY: 0 });
     fireEvent.pointerMove(window, { clientX: 300, clientY: 300 });
-    expect(overview.style.left).toBe('1946px');
+    expect(overview.style.left).toBe('296px');
 
+    // A smaller window: the dragged one stays, the others take their places fitted to it.
     resizeTo(1000, 700);
     rerender(<SpecialistWindows {...props} data={data({ liveReply: 'typing' })} />);
-    expect([overview.style.left, overview.style.top, overview.style.width]).toEqual(['1946px', '-62px', '510px']);
-    expect(windowNamed('Chat · Finance').style.height).toBe('240px');
+    expect(place(overview)).toEqual(['296px', '158px', '510px']);
+    const chat = windowNamed('Chat · Finance');
+    expect([chat.style.top, chat.style.height]).toEqual(['396px', '220px']);
+
+    // Dragged past the edge, it stops at the edge.
+    drag([400, 170], [5000, -500]);
+    expect(place(overview)).toEqual(['490px', '0px', '510px']);
 
     // Closed and opened again, the arrangement starts from its places.
     rerender(<></>);

@@ -21,7 +21,7 @@ import {
   Sparkline,
   TileGrid,
 } from './blocks';
-import { arrangement, windowColour, type ScreenSize, type WindowFrame } from './geometry';
+import { arrangement, fitToScreen, windowColour, type ScreenSize, type WindowFrame } from './geometry';
 import { FloatingWindow } from './FloatingWindow';
 import { calendarRows, mailSections, plumoraConnected, revenueRows, systemRows, teamRows } from './rows';
 import { SpecialistChat } from './SpecialistChat';
@@ -96,10 +96,11 @@ export function SpecialistWindows(props: SpecialistWindowsProps) {
   const colour = windowColour(specialist);
   return (
     <div class="fwin-layer">
-      {arrangement(specialist, size).map((frame) => (
+      {fitToScreen(arrangement(specialist, size), size).map((frame) => (
         <FloatingWindow
           key={`${specialist.id}:${frame.slot}`}
           {...frame}
+          screen={size}
           colour={colour}
           stacking={stacking}
           onClose={props.actions.closeAll}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { BUILT_IN_SPECIALISTS, type Specialist } from '../catalog';
-import { arrangement, rightEdge, sideWidth, windowColour } from './geometry';
+import { arrangement, fitToScreen, FREE_AREA, rightEdge, sideWidth, windowColour } from './geometry';
 
 const custom: Specialist = { id: 'plumora-growth', name: 'Growth', hue: 150, desc: '', custom: true };
 const byId = (id: string) => BUILT_IN_SPECIALISTS.find((specialist) => specialist.id === id)!;
@@ -131,6 +131,54 @@ describe('window geometry', () => {
       'Activity 664,108 310×fit fromR 120',
       'Chat · Growth 96,470 510×230 fromL 80',
     ]);
+  });
+
+  /** Title, corner and size (with the height a fitting window may grow to) once fitted. */
+  const fitted = (specialist: Specialist, width: number, height: number) =>
+    fitToScreen(arrangement(specialist, { width, height }), { width, height }).map(
+      (w) => `${w.title} ${+w.x.toFixed(1)},${w.y} ${+w.width.toFixed(1)}×${w.height ?? `fit≤${w.maxHeight}`}`,
+    );
+
+  it.each([
+    [
+      'financien',
+      [
+        'Finance · overview 96,108 496.2×fit≤210',
+        'Revenue sources 650.2,108 303.8×fit≤310',
+        'Chat · Finance 96,336 430×220',
+        'Work · Finance 650.2,436 303.8×120',
+      ],
+    ],
+    [
+      'ops-tandeo',
+      [
+        'Status · Tandeo 96,108 320×440',
+        'Systems & sources 434,108 380×210',
+        'Chat · Ops · Tandeo 434,336 380×220',
+        'Today · Tandeo 650.2,108 303.8×440',
+      ],
+    ],
+    [
+      'plumora-growth',
+      ['Growth · mission 96,108 496.2×fit≤210', 'Activity 650.2,108 303.8×fit≤448', 'Chat · Growth 96,336 496.2×220'],
+    ],
+  ])('fits %s into 980 × 640: windows give up height, then the chat rises and the one above stops short', (id, expected) => {
+    expect(fitted(id === 'plumora-growth' ? custom : byId(id), 980, 640)).toEqual(expected);
+  });
+
+  it('leaves every arrangement that fits as it is, and keeps every window in the free area', () => {
+    for (const specialist of [...BUILT_IN_SPECIALISTS, custom]) {
+      for (const [width, height] of [[980, 640], [1280, 820], [1440, 900], [1920, 1080]] as const) {
+        const designed = arrangement(specialist, { width, height });
+        const fit = fitToScreen(designed, { width, height });
+        if (height >= 820) expect(fit.map(({ maxHeight: _, ...frame }) => frame)).toEqual(designed);
+        for (const frame of fit) {
+          expect(frame.x).toBeGreaterThanOrEqual(FREE_AREA.left);
+          expect(frame.x + frame.width).toBeLessThanOrEqual(width - FREE_AREA.right);
+          expect(frame.y + (frame.height ?? frame.maxHeight!)).toBeLessThanOrEqual(height - FREE_AREA.bottom);
+        }
+      }
+    }
   });
 
   it('gives the specialists without an arrangement no windows', () => {

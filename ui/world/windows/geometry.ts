@@ -31,6 +31,8 @@ export interface WindowFrame {
   readonly width: number;
   /** Undefined: the window fits its content. */
   readonly height?: number;
+  /** For a window that fits its content: how tall it may grow before its body scrolls. */
+  readonly maxHeight?: number;
   readonly entrance: Entrance;
   readonly delay: number;
 }
@@ -134,4 +136,44 @@ export function arrangement(specialist: Specialist, { width: w, height: h }: Scr
     default:
       return [];
   }
+}
+
+/** What the windows keep clear of: the rail on the left, the voice bar below, and an edge. */
+export const FREE_AREA = { left: 88, top: 70, right: 16, bottom: 84 } as const;
+/** The least height a chat window keeps, so its latest turns show above its input. */
+export const MIN_CHAT_HEIGHT = 220;
+/** The least height any other window keeps. */
+export const MIN_WINDOW_HEIGHT = 120;
+const STACK_GAP = 18;
+
+/** `lower` stands below `upper` in the same column, without overlapping it as designed. */
+const below = (upper: WindowFrame, lower: WindowFrame) =>
+  lower.y >= upper.y + (upper.height ?? 0) && lower.x < upper.x + upper.width && upper.x < lower.x + lower.width;
+
+/**
+ * Fits an arrangement into the free area of a window too small for it. A window that reaches
+ * below the free area first gives up height down to its least height, then rises; a window above
+ * a risen one in the same column then stops short of it, its body scrolling. Arrangements that
+ * fit are left as they are, and each window is kept inside the free area's sides.
+ */
+export function fitToScreen(frames: readonly WindowFrame[], { width: w, height: h }: ScreenSize): WindowFrame[] {
+  const bottom = h - FREE_AREA.bottom;
+  const placed = frames.map((frame): WindowFrame => {
+    const width = Math.min(frame.width, w - FREE_AREA.left - FREE_AREA.right);
+    const x = clamp(frame.x, FREE_AREA.left, w - FREE_AREA.right - width);
+    if (frame.height === undefined) return { ...frame, x, width };
+    const least = frame.slot === 'chat' ? MIN_CHAT_HEIGHT : MIN_WINDOW_HEIGHT;
+    const height = Math.min(frame.height, Math.max(least, bottom - frame.y), bottom - FREE_AREA.top);
+    const y = Math.max(FREE_AREA.top, Math.min(frame.y, bottom - height));
+    return { ...frame, x, y, width, height };
+  });
+  const risen = placed.flatMap((frame, index) => (frame.y < frames[index].y ? [{ designed: frames[index], frame }] : []));
+  return placed.map((frame, index) => {
+    const next = risen
+      .filter((other) => below(frames[index], other.designed))
+      .reduce((top, other) => Math.min(top, other.frame.y - STACK_GAP), bottom);
+    const room = Math.max(MIN_WINDOW_HEIGHT, next - frame.y);
+    if (frame.height === undefined) return { ...frame, maxHeight: room };
+    return frame.height > room ? { ...frame, height: room } : frame;
+  });
 }
