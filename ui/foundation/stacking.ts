@@ -6,7 +6,7 @@ export interface StackingCounter {
   next(): number;
 }
 
-/** Starts above the screen's fixed layers (chat layer 40); the first value given is `start + 1`. */
+/** The first value given is `start + 1`. */
 export function createStackingCounter(start = 41): StackingCounter {
   let top = start;
   return { next: () => ++top };

@@ -9,7 +9,6 @@ import { PermissionsTab } from './PermissionsTab';
 import { VoiceTab } from './VoiceTab';
 import type { RuleRemovalDeps, SettingsPanelState, SettingsTab } from './settingsPanelState';
 import type { SettingsEditor } from './settingsEditor';
-import { useLifetimeSignal } from './useLifetimeSignal';
 import './settings.css';
 
 export interface RulesService {
@@ -28,6 +27,8 @@ export interface SettingsPageProps {
   retryKeyring(): void;
   rules: RulesService;
   confirm: RuleRemovalDeps['confirm'];
+  /** The main screen's lifetime: a removal once confirmed runs to its end after the page closes. */
+  lifetime: AbortSignal;
   statusLine: RuleRemovalDeps['statusLine'];
   mediaDevices: Pick<MediaDevices, 'enumerateDevices'> | undefined;
   /** The open-chat key as this platform writes it, named in the voice tab. */
@@ -45,7 +46,6 @@ const tabs: { id: SettingsTab; label: string }[] = [
 export function SettingsPage(props: SettingsPageProps) {
   const { panel, settings, editor, mediaDevices } = props;
   const view = useSyncExternalStore(panel.subscribe, panel.snapshot);
-  const signal = useLifetimeSignal();
 
   useEffect(() => {
     void panel.refreshDevices(mediaDevices);
@@ -83,7 +83,7 @@ export function SettingsPage(props: SettingsPageProps) {
               void panel.removeRule(
                 rule,
                 { confirm: props.confirm, removeRule: props.rules.removeRule, statusLine: props.statusLine },
-                signal,
+                props.lifetime,
               )
             }
           />

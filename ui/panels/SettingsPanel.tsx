@@ -15,11 +15,13 @@ interface SettingsPanelProps {
   /** The open-chat key as this platform writes it. */
   openChatKey: string;
   talkKey: GlobalTalkKey;
+  /** The main screen's lifetime, which a confirmed rule removal outlives the page on. */
+  lifetime: AbortSignal;
   onClose(): void;
 }
 
 /** The settings page over the main screen's conversation, the Bridge and the platform's devices. */
-export function SettingsPanel({ conversation, panels, openChatKey, talkKey, onClose }: SettingsPanelProps) {
+export function SettingsPanel({ conversation, panels, openChatKey, talkKey, lifetime, onClose }: SettingsPanelProps) {
   const state = useSyncExternalStore(conversation.subscribe, conversation.snapshot);
   const keyState = useSyncExternalStore(settingsStorage.subscribe, settingsStorage.keyState);
   const talkKeyState = useSyncExternalStore(talkKey.subscribe, talkKey.snapshot);
@@ -41,6 +43,7 @@ export function SettingsPanel({ conversation, panels, openChatKey, talkKey, onCl
       retryKeyring={() => void settingsStorage.retry()}
       rules={rules}
       confirm={confirmDialog}
+      lifetime={lifetime}
       statusLine={panels.statusLine}
       mediaDevices={navigator.mediaDevices}
       openChatKey={openChatKey}

@@ -42,6 +42,7 @@ function showSettings(options: Options = {}) {
   };
   const confirm = vi.fn(options.confirm ?? (async () => true));
   const enumerateDevices = vi.fn(options.devices ?? (async () => []));
+  const lifetime = new AbortController();
 
   function Screen() {
     const state = useSyncExternalStore(conversation.subscribe, conversation.snapshot);
@@ -55,6 +56,7 @@ function showSettings(options: Options = {}) {
         retryKeyring={options.retryKeyring ?? (() => {})}
         rules={rules}
         confirm={confirm}
+        lifetime={lifetime.signal}
         statusLine={statusLine}
         mediaDevices={{ enumerateDevices }}
         openChatKey="Ctrl+K"
@@ -255,5 +257,24 @@ describe('permissions tab', () => {
     expect(asked).toHaveBeenCalledWith('Remove this always-allow rule?', { body: longRule, ok: 'Remove', danger: true });
     if (outcome !== 'declined') expect(rules.removeRule).toHaveBeenCalledWith(longRule, expect.any(AbortSignal));
     else expect(rules.removeRule).not.toHaveBeenCalled();
+  });
+
+  it('finishes a confirmed removal after the page closes, and reports it', async () => {
+    let answer = () => {};
+    const removeRule = vi.fn((_rule: string, signal: AbortSignal) => new Promise<void>((resolve, reject) => {
+      answer = resolve;
+      signal.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError')));
+    }));
+    const { view, openTab, statusLine, panel } = showSettings({ rules: { fetchRules: async () => [longRule, 'calendar'], removeRule } });
+    openTab('PERMISSIONS');
+    const chip = (await screen.findByText(longRule)).closest('.settings-chip') as HTMLElement;
+    fireEvent.click(within(chip).getByRole('button', { name: 'Remove rule' }));
+    await waitFor(() => expect(removeRule).toHaveBeenCalledTimes(1));
+
+    view.unmount();
+    expect(removeRule.mock.calls[0][1].aborted).toBe(false);
+    answer();
+    await waitFor(() => expect(statusLine.snapshot()).toBe(RULE_REMOVED));
+    expect(panel.snapshot().rules).toEqual(['calendar']);
   });
 });

@@ -7,7 +7,7 @@ function keyScreen(talkMode: boolean, globalTalkKey: string | null = null) {
     talkMode: () => talkMode,
     openChat: () => performed.push('openChat'),
     toggleTalkMode: () => performed.push('toggleTalkMode'),
-    closeEverything: () => performed.push('closeEverything'),
+    closeTopmost: () => performed.push('closeTopmost'),
     startTalking: () => performed.push('startTalking'),
     stopTalking: () => performed.push('stopTalking'),
     globalTalkKey: () => globalTalkKey,
@@ -33,7 +33,7 @@ describe('keys', () => {
     ['Ctrl+Shift+K in a text field', 'down', press({ key: 'K', code: 'KeyK', ctrlKey: true }), false, true, 'openChat'],
     ['K alone', 'down', press({ key: 'k', code: 'KeyK' }), false, false, null],
     ['Ctrl+J', 'down', press({ key: 'j', code: 'KeyJ', ctrlKey: true }), false, false, 'toggleTalkMode'],
-    ['Escape', 'down', press({ key: 'Escape', code: 'Escape' }), true, true, 'closeEverything'],
+    ['Escape', 'down', press({ key: 'Escape', code: 'Escape' }), true, true, 'closeTopmost'],
     ['Space in talk mode', 'down', press({ key: ' ', code: 'Space' }), true, false, 'startTalking'],
     ['Space on another layout', 'down', press({ key: 'x', code: 'Space' }), true, false, 'startTalking'],
     ['Space repeating', 'down', press({ key: ' ', code: 'Space', repeat: true }), true, false, null],
@@ -46,7 +46,7 @@ describe('keys', () => {
     expect(handleKey(phase, event, screen, { typingText, dialogOpen: false })).toBe(expected);
     expect(performed).toEqual(expected ? [expected] : []);
     // Escape keeps its default (a dialog or a field may want it); every other key taken is suppressed.
-    expect(event.preventDefault).toHaveBeenCalledTimes(expected && expected !== 'closeEverything' ? 1 : 0);
+    expect(event.preventDefault).toHaveBeenCalledTimes(expected && expected !== 'closeTopmost' ? 1 : 0);
   });
 
   it.each([

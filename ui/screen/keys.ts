@@ -1,6 +1,7 @@
 // The main screen's window-wide keys as one table: each action says which key it answers, what it
 // does, and, for those shown on screen, the letter its hint names. Hints come from the same table,
 // so they follow the platform ("⌘K" on macOS, "Ctrl+K" elsewhere) by construction.
+import { commandKeyHint, type Platform } from '../foundation/platform';
 import { combinationOfKey } from '../voice/keyCombination';
 
 export interface KeyPress {
@@ -18,15 +19,15 @@ export interface KeyScreen {
   talkMode(): boolean;
   openChat(): void;
   toggleTalkMode(): void;
-  /** Escape: talk mode off, chat closed, Close all, speech silenced. */
-  closeEverything(): void;
+  /** Escape: the topmost layer closed (talk mode left when none is open), speech silenced. */
+  closeTopmost(): void;
   startTalking(): void;
   stopTalking(): void;
   /** The combination the host holds as the global talk key, or null. */
   globalTalkKey(): string | null;
 }
 
-export type KeyActionName = 'openChat' | 'toggleTalkMode' | 'closeEverything' | 'startTalking' | 'stopTalking';
+export type KeyActionName = 'openChat' | 'toggleTalkMode' | 'closeTopmost' | 'startTalking' | 'stopTalking';
 
 interface KeyAction {
   name: KeyActionName;
@@ -63,11 +64,11 @@ const KEY_ACTIONS: readonly KeyAction[] = [
     perform: (screen) => screen.toggleTalkMode(),
   },
   {
-    name: 'closeEverything',
+    name: 'closeTopmost',
     phase: 'down',
     keepDefault: true,
     keyTest: (press) => press.key === 'Escape',
-    perform: (screen) => screen.closeEverything(),
+    perform: (screen) => screen.closeTopmost(),
   },
   {
     name: 'startTalking',
@@ -105,18 +106,11 @@ export function handleKey(
   return action.name;
 }
 
-export type Platform = 'mac' | 'other';
-
-export function currentPlatform(): Platform {
-  return /Mac|iPhone|iPad/.test(navigator.platform) ? 'mac' : 'other';
-}
-
 export type HintedAction = 'openChat' | 'toggleTalkMode';
 
 /** The key hint of an action: "⌘K" on macOS, "Ctrl+K" elsewhere. */
 export function keyHint(name: HintedAction, platform: Platform): string {
-  const letter = KEY_ACTIONS.find((action) => action.name === name)?.letter ?? '';
-  return platform === 'mac' ? `⌘${letter}` : `Ctrl+${letter}`;
+  return commandKeyHint(KEY_ACTIONS.find((action) => action.name === name)?.letter ?? '', platform);
 }
 
 const ONE_LINE_INPUT_TYPES = new Set(['text', 'search', 'password', 'email', 'url', 'tel', 'number', '']);

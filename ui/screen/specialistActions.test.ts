@@ -1,9 +1,12 @@
 import { describe, expect, it, vi } from 'vitest';
 import { readAutomation } from '../services/records';
+import type { Conversation } from '../conversation/controller';
+import { NOT_CONNECTED_NOTICE } from './chatHandOver';
 import { createSpecialistActions } from './specialistActions';
 
-function setup(automationAction = vi.fn(async () => undefined)) {
+function setup(automationAction = vi.fn(async () => undefined), connected = true) {
   const conversation = {
+    snapshot: () => ({ connection: { ok: connected, detail: '' } }) as ReturnType<Conversation['snapshot']>,
     sendMessage: vi.fn(async () => undefined),
     answerApproval: vi.fn(async () => undefined),
     refreshState: vi.fn(async () => undefined),
@@ -25,6 +28,14 @@ describe('specialist actions', () => {
     expect(view.setAddSourceOpen).toHaveBeenCalledWith(true);
     expect(conversation.sendMessage).toHaveBeenCalledOnce();
     expect(view.openChat).toHaveBeenCalledOnce();
+  });
+
+  it('a quick action without a connected Core opens nothing, sends nothing and says why', () => {
+    const { actions, conversation, view } = setup(undefined, false);
+    actions.quickAction('How are we doing?');
+    expect(view.openChat).not.toHaveBeenCalled();
+    expect(conversation.sendMessage).not.toHaveBeenCalled();
+    expect(conversation.setNotice).toHaveBeenCalledWith(NOT_CONNECTED_NOTICE);
   });
 
   it('the specialist chat sends without opening the chat layer', () => {

@@ -2,10 +2,11 @@
 import { runAutomationNow, switchAutomation, type AutomationCall } from '../conversation/automations';
 import type { Conversation } from '../conversation/controller';
 import type { SpecialistWindowsActions } from '../world/windows/SpecialistWindows';
+import { whenConnected } from './chatHandOver';
 import type { MainView } from './viewState';
 
 export interface SpecialistActionDeps {
-  conversation: Pick<Conversation, 'sendMessage' | 'answerApproval' | 'refreshState' | 'setNotice'>;
+  conversation: Pick<Conversation, 'snapshot' | 'sendMessage' | 'answerApproval' | 'refreshState' | 'setNotice'>;
   view: Pick<MainView, 'closeAll' | 'openChat' | 'setAddSourceOpen' | 'setSpecialistDraft'>;
   /** POST "/cron/{id}/{action}" at the Bridge. */
   automationAction: AutomationCall;
@@ -17,8 +18,10 @@ export function createSpecialistActions({ conversation, view, automationAction }
     closeAll: view.closeAll,
     quickAction(prompt) {
       if (!prompt) return view.setAddSourceOpen(true);
-      view.openChat();
-      void conversation.sendMessage(prompt);
+      whenConnected(conversation, () => {
+        view.openChat();
+        void conversation.sendMessage(prompt);
+      });
     },
     send: (text) => void conversation.sendMessage(text),
     answerApproval: (id, choice) => void conversation.answerApproval(id, choice),

@@ -38,13 +38,28 @@ describe('main view', () => {
     expect(main.snapshot()).toMatchObject({ openPanel: 'inbox', inboxChannel: 'telegram' });
   });
 
-  it('Escape turns talk mode off and closes the chat, the panel and the specialist', () => {
+  it('Escape closes the topmost layer only, one press at a time, and talk mode last', () => {
     const { main } = view();
     main.toggleTalkMode();
-    main.openChat();
     main.focus('financien');
-    main.escape();
-    expect(main.snapshot()).toMatchObject({ talkMode: false, chatOpen: false, openSpecialist: null, openPanel: null });
+    main.toggleSettings();
+    main.openChat();
+    const shown = () => {
+      const { chatOpen, openPanel, openSpecialist, talkMode } = main.snapshot();
+      return { chatOpen, openPanel, openSpecialist, talkMode };
+    };
+    const steps = [shown()];
+    for (let press = 0; press < 4; press++) {
+      main.escape();
+      steps.push(shown());
+    }
+    expect(steps).toEqual([
+      { chatOpen: true, openPanel: 'settings', openSpecialist: 'financien', talkMode: true },
+      { chatOpen: false, openPanel: 'settings', openSpecialist: 'financien', talkMode: true },
+      { chatOpen: false, openPanel: null, openSpecialist: 'financien', talkMode: true },
+      { chatOpen: false, openPanel: null, openSpecialist: null, talkMode: true },
+      { chatOpen: false, openPanel: null, openSpecialist: null, talkMode: false },
+    ]);
   });
 
   it('stores every change of the view mode', () => {

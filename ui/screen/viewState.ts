@@ -103,8 +103,17 @@ export function createMainView(start: { detailed: boolean; connectionSheetOpen: 
     openChat: () => set({ chatOpen: true }),
     closeChat: () => set({ chatOpen: false }),
     toggleTalkMode: () => store.update((s) => ({ ...s, talkMode: !s.talkMode })),
-    /** Escape: talk mode off, chat closed, everything closed. Speech is the caller's to stop. */
-    escape: () => set({ talkMode: false, chatOpen: false, openSpecialist: null, openPanel: null }),
+    /**
+     * Escape closes the topmost layer only: the chat layer, else settings over a specialist, else
+     * the open panel or specialist; with none open it leaves talk mode. Speech is the caller's to stop.
+     */
+    escape: () =>
+      store.update((s) => {
+        if (s.chatOpen) return { ...s, chatOpen: false };
+        if (s.openPanel === 'settings' && s.openSpecialist !== null) return { ...s, openPanel: null };
+        if (s.openPanel !== null || s.openSpecialist !== null) return { ...s, openPanel: null, openSpecialist: null };
+        return { ...s, talkMode: false };
+      }),
     zoomTeam: (step: number) => store.update((s) => ({ ...s, teamZoom: clampZoom(s.teamZoom + step) })),
     setSpecialistDraft: (specialistDraft: string) => set({ specialistDraft }),
     setConnectionSheetOpen: (connectionSheetOpen: boolean) => set({ connectionSheetOpen }),
