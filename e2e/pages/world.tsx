@@ -36,6 +36,7 @@ const page: WorldPage = {
   levelCalls: 0,
   props: {
     kestoState: 'idle',
+    assistantName: 'Kesto',
     team: [...BUILT_IN_SPECIALISTS, ...padding],
     active: new Set(),
     detailed: true,

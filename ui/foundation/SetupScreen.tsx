@@ -1,4 +1,5 @@
 import { useLayoutEffect, useState } from 'preact/hooks';
+import { currentPlatform, type Platform } from './platform';
 import { initialSetupState, startSetupFlow, type SetupFlow, type SetupState } from './setupFlow';
 import './setup.css';
 
@@ -39,6 +40,13 @@ interface PhaseProps {
   onContinue: () => void;
 }
 
+const PERMISSION_NOTES: Record<Platform, string> = {
+  mac:
+    'macOS will ask permission along the way — for its developer tools, and later for your microphone. Both are needed: the first to install, the second so you can talk to Kestora.',
+  other:
+    'Later this computer may ask for your microphone; allow it so you can talk to Kestora.',
+};
+
 function SetupPhaseContent({ state, onInstall, onContinue }: PhaseProps) {
   switch (state.phase) {
     case 'checking':
@@ -51,10 +59,7 @@ function SetupPhaseContent({ state, onInstall, onContinue }: PhaseProps) {
             Kestora runs on your own machine, so the first start installs its engine here rather than in a data
             centre. It downloads a few hundred megabytes and takes about ten minutes. You only do this once.
           </p>
-          <p class="lic-p">
-            macOS will ask permission along the way — for its developer tools, and later for your microphone. Both
-            are needed: the first to install, the second so you can talk to Kestora.
-          </p>
+          <p class="lic-p">{PERMISSION_NOTES[currentPlatform()]}</p>
           <button class="lic-btn" onClick={onInstall}>
             Install Kestora
           </button>

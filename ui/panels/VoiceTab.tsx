@@ -1,3 +1,4 @@
+import { currentPlatform, thisMachine, type Platform } from '../foundation/platform';
 import type { Settings } from '../foundation/settings';
 import type { TalkKeyState } from '../voice/globalTalkKey';
 import { CapabilityRow } from './CapabilityRow';
@@ -14,7 +15,13 @@ interface VoiceTabProps {
   talkKey: TalkKeyState;
 }
 
+const SPEAKER_NOTES: Record<Platform, string> = {
+  mac: "Output follows the Mac's own sound setting — macOS does not let an app pick a speaker.",
+  other: "Output follows the system's sound setting: the sound server's default output plays the replies.",
+};
+
 export function VoiceTab({ settings, microphones, speakers, editor, openChatKey, talkKey }: VoiceTabProps) {
+  const platform = currentPlatform();
   return (
     <>
       <h2 class="settings-heading">VOICE &amp; AUDIO</h2>
@@ -30,7 +37,7 @@ export function VoiceTab({ settings, microphones, speakers, editor, openChatKey,
         <CapabilityRow
           symbol="◉"
           name={`Wake word — "Hey ${settings.assistantName}"`}
-          description="Always listening, fully on this Mac. Audio never leaves your machine."
+          description={`Always listening, fully on ${thisMachine(platform)}. Audio never leaves your machine.`}
           on={settings.wakeWord}
           onToggle={() => editor.saveWith({ wakeWord: !settings.wakeWord })}
         />
@@ -60,7 +67,7 @@ export function VoiceTab({ settings, microphones, speakers, editor, openChatKey,
             <option>{systemDefaultLabel(speakers.length)}</option>
           </select>
         </label>
-        <p class="settings-note">Output follows the Mac's own sound setting — macOS does not let an app pick a speaker.</p>
+        <p class="settings-note">{SPEAKER_NOTES[platform]}</p>
       </div>
     </>
   );

@@ -29,6 +29,7 @@ afterEach(() => {
 
 const props: WorldProps = {
   kestoState: 'idle',
+  assistantName: 'Nova',
   team: BUILT_IN_SPECIALISTS,
   active: new Set(),
   detailed: true,
@@ -46,6 +47,8 @@ it('replaces its inputs between frames without rebuilding', () => {
   );
   expect(built.build).toHaveBeenCalledTimes(1);
   expect(inputs.current).toMatchObject({ state: 'thinking', openSpecialist: 'legal', detailed: false, onFocus });
+  // The canvas says in words what the orb shows.
+  expect(view.getByRole('img').getAttribute('aria-label')).toBe('Nova is thinking');
   expect(inputs.current.active.has('financien')).toBe(true);
 });
 

@@ -12,6 +12,8 @@ import './world.css';
 export interface WorldProps {
   /** Colours, motion and pulse of the assistant's orb. */
   kestoState: KestoState;
+  /** Named in the world's text alternative: "{name} is listening". */
+  assistantName: string;
   /** The team list; only a change in its id sequence rebuilds the world. */
   team: readonly Specialist[];
   /** `activeSpecialists`: lit lines, brighter orbs, highlighted labels. */
@@ -66,5 +68,5 @@ export function World(props: WorldProps) {
     world.current?.rebuild();
   }, [idKey]);
 
-  return <div class="world" ref={container} />;
+  return <div class="world" ref={container} role="img" aria-label={`${props.assistantName} is ${props.kestoState}`} />;
 }

@@ -5,6 +5,7 @@ import type { WaitingApprovals } from '../../conversation/approvals';
 import { useCoalescedSnapshot } from '../../foundation/coalescedSnapshot';
 import { useLifetime } from '../../foundation/lifetime';
 import type { Settings } from '../../foundation/settings';
+import { commandKeyHint, currentPlatform } from '../../foundation/platform';
 import { formatTime } from '../../foundation/time';
 import type { MissionHandlers, MissionRunner } from '../runner';
 import type { MissionsSnapshot, MissionStore } from '../store';
@@ -185,7 +186,7 @@ function Composer({ ui, panel, coreReachable }: { ui: MissionPanelState; panel: 
           onClick={() => void panel.launch()}
         >
           {ui.starting ? 'Starting…' : 'Launch mission'}
-          <kbd>⌘↵</kbd>
+          <kbd>{commandKeyHint('Enter', currentPlatform())}</kbd>
         </button>
       </div>
       <div class="mc-chips">
