@@ -26,7 +26,9 @@ describe('knowledge panel', () => {
       mimeType: 'text/markdown',
       buffer: Buffer.from('# Q3 report\n\nRevenue grew to €9,400.\n'),
     });
-    await page.getByText('✓ Q3 report (final)+v2.md uploaded').waitFor();
+    // Reported in the tree's status line and on the main screen's notice line alike.
+    await page.locator('.kt-status').getByText('✓ Q3 report (final)+v2.md uploaded').waitFor();
+    await page.getByRole('status').getByText('✓ Q3 report (final)+v2.md uploaded').waitFor();
     const card = page.locator('.kn-doc');
     await card.getByText('Q3 report (final)_v2.md', { exact: true }).waitFor();
     await card.getByText('Revenue grew to €9,400.', { exact: false }).waitFor();

@@ -106,6 +106,8 @@ describe('layout at every window size', () => {
       const [commandBar, voiceBar, rail] = await Promise.all(['.command-bar', '.voice-bar', '.rail'].map((s) => box(page, s)));
       check.clear('status pill', await boxes(page, '.status-pills .pill'), 'command bar', commandBar);
       check.inWindow('status pill', await boxes(page, '.status-pills .pill'), window);
+      // The world places its labels every frame: two frames drawn at this size before they are read.
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
       // The orbs drift; the labels are read twice, a moment apart.
       for (let look = 0; look < 2; look++) {
         const labels = await boxes(page, '.wlabel');

@@ -16,6 +16,12 @@ describe('keyboard and voice', () => {
     await page.keyboard.press('Escape');
     expect(await page.locator('.chat-backdrop').count()).toBe(0);
 
+    // Typed at once after the shortcut, before the input can have taken the focus: nothing is lost.
+    await page.keyboard.press('Control+k');
+    await page.keyboard.type('revenue?');
+    await poll(() => chatInput(page).inputValue()).toBe('revenue?');
+    await page.keyboard.press('Escape');
+
     await page.keyboard.press('Meta+j');
     await page.getByText('Hold space and talk · Esc closes').waitFor();
     await page.keyboard.down('Space');

@@ -10,6 +10,11 @@
   const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
   const inside = (a) => a.left >= 0 && a.top >= 0 && a.right <= innerWidth && a.bottom <= innerHeight;
   const press = (key) => window.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+  // The script takes the screenshot a moment after the line; nothing changes until it has.
+  const shot = async (name) => {
+    await snap(name);
+    await sleep(1500);
+  };
   const rail = (name) => document.querySelector(`.rail [aria-label="${name}"]`)?.click();
   // The select's inner box, its text and the ground behind it, as screen pixels.
   const measureSelect = async (name, selector) => {
@@ -22,21 +27,26 @@
     check(`${name}-select`, true);
   };
 
-  const sheet = document.querySelector('[aria-label="Connection to the Core"]');
-  if (sheet) {
-    for (const [label, value] of [['Bridge address', url], ['API key', key]]) {
-      const input = [...sheet.querySelectorAll('label')].find((l) => l.textContent.trim().startsWith(label))?.querySelector('input');
-      input.value = value;
-      input.dispatchEvent(new Event('input', { bubbles: true }));
-    }
-    sheet.querySelector('.sheet-primary')?.click();
+  // The first load stores settings that point at the stand-in (the wake word on, as by default)
+  // and loads again; the probe runs anew on that load.
+  if (!localStorage.getItem('kesto.settings.v1')) {
+    localStorage.setItem('kesto.settings.v1', JSON.stringify({ bridgeUrl: url, apiKey: key, voiceReplies: false }));
+    location.reload();
+    return;
   }
   check('connected', await waitFor(() => text().includes('● CORE')), text().slice(0, 160));
 
-  say('resize 980 640');
-  check('resized', await waitFor(() => innerWidth === 980 && innerHeight === 640), `${innerWidth}×${innerHeight}`);
+  // The window's frame takes part of the size asked for: the second request makes up for it.
+  const fits = () => innerWidth === 980 && innerHeight === 640;
+  const asked = [980, 640];
+  for (let attempt = 0; attempt < 3 && !fits(); attempt++) {
+    if (attempt > 0) [asked[0], asked[1]] = [asked[0] + 980 - innerWidth, asked[1] + 640 - innerHeight];
+    say(`resize ${asked[0]} ${asked[1]}`);
+    await waitFor(fits, 3000);
+  }
+  check('resized', fits(), `${innerWidth}×${innerHeight}`);
   await sleep(1500);
-  await snap('sizes-main-980');
+  await shot('sizes-main-980');
   const pills = [...document.querySelectorAll('.status-pills .pill')].map((pill) => pill.getBoundingClientRect());
   check('pills-clear', pills.length > 0 && pills.every((pill) => inside(pill) && !overlap(pill, box('.command-bar'))));
 
@@ -47,13 +57,13 @@
   await sleep(1200);
   const input = box('.fwin .chat-input');
   check('chat-input-free', input && inside(input) && !overlap(input, box('.voice-bar')) && !overlap(input, box('.rail')), JSON.stringify(input));
-  await snap('sizes-finance-980');
+  await shot('sizes-finance-980');
   press('Escape');
 
   rail('Operator');
   check('operator-open', await waitFor(() => document.querySelector('.mc-select')));
   await sleep(800);
-  await snap('sizes-operator-980');
+  await shot('sizes-operator-980');
   await measureSelect('business', '.mc-select');
   press('Escape');
 
@@ -62,7 +72,7 @@
   [...document.querySelectorAll('.settings-tab')].find((tab) => tab.textContent.trim() === 'VOICE')?.click();
   check('voice-tab', await waitFor(() => document.querySelector('.settings-field select')));
   await sleep(800);
-  await snap('sizes-settings-voice-980');
+  await shot('sizes-settings-voice-980');
   await measureSelect('microphone', '.settings-field select');
   say('done');
 })();

@@ -56,8 +56,9 @@ on_probe_line() {
   esac
 }
 
-run_probe sizes connected resized pills-clear windows-in chat-input-free operator-open business-select voice-tab \
-  microphone-select
+drive_probe sizes "$shots/sizes.log" 240 "$probe"
+expect_reported sizes "$shots/sizes.log" connected resized pills-clear windows-in chat-input-free operator-open \
+  business-select voice-tab microphone-select
 
 echo "screenshots: $shots"
 [ "$failures" -eq 0 ]
