@@ -19,6 +19,8 @@ interface Finding {
   rule: string;
   impact: string;
   nodes: number;
+  /** Where, by the first few elements' selectors. */
+  where: string;
 }
 
 /** Runs axe on the page as it stands; answers its violations, one line per rule. */
@@ -30,13 +32,17 @@ async function audit(page: Page, screen: string): Promise<Finding[]> {
     rule: violation.id,
     impact: violation.impact ?? 'unknown',
     nodes: violation.nodes.length,
+    where: violation.nodes
+      .slice(0, 3)
+      .map((node) => node.target.join(' '))
+      .join(', '),
   }));
 }
 
 const grave = (findings: Finding[]) => findings.filter((finding) => finding.impact === 'serious' || finding.impact === 'critical');
 
 function report(findings: Finding[]) {
-  for (const finding of findings) console.info(`axe ${finding.impact} ${finding.rule} ×${finding.nodes} on ${finding.screen}`);
+  for (const finding of findings) console.info(`axe ${finding.impact} ${finding.rule} ×${finding.nodes} on ${finding.screen}: ${finding.where}`);
 }
 
 describe('first screens', () => {

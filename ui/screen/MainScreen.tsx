@@ -25,7 +25,7 @@ import { ApprovalBanner, ApprovalLine, Hint, Subtitle, TalkHint } from '../world
 import { Rail } from '../world/chrome/Rail';
 import { StatusPills } from '../world/chrome/StatusPills';
 import { currentPlatform } from '../foundation/platform';
-import { handleKey, isTypingTarget, keyHint, type KeyScreen } from './keys';
+import { handleKey, isTypingTarget, keyHint, strayCharacter, type KeyScreen } from './keys';
 import { isWorldBare } from './viewState';
 import { VoiceBar } from '../world/chrome/VoiceBar';
 import { createChatHandOver } from './chatHandOver';
@@ -143,7 +143,16 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
         typingText: isTypingTarget(event.target),
         dialogOpen: dialogService.current() !== null,
       });
-    const down = onKey('down');
+    const keyDown = onKey('down');
+    // Typed while the chat layer is open but before its input has the focus (right after the
+    // open-chat key): the characters go into the input, which then takes the focus.
+    const down = (event: KeyboardEvent) => {
+      const stray = view.snapshot().chatOpen && dialogService.current() === null ? strayCharacter(event, isTypingTarget(event.target)) : null;
+      if (stray === null) return keyDown(event);
+      event.preventDefault();
+      conversation.setChatInput(conversation.snapshot().chatInput + stray);
+      chatFocus.focusAfter(0);
+    };
     const up = onKey('up');
     window.addEventListener('keydown', down);
     window.addEventListener('keyup', up);

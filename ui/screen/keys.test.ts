@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { handleKey, isTypingTarget, keyHint, type KeyActionName, type KeyPress, type KeyScreen } from './keys';
+import { handleKey, isTypingTarget, keyHint, strayCharacter, type KeyActionName, type KeyPress, type KeyScreen } from './keys';
 
 function keyScreen(talkMode: boolean, globalTalkKey: string | null = null) {
   const performed: KeyActionName[] = [];
@@ -88,6 +88,20 @@ describe('keys', () => {
     ['toggleTalkMode', 'other', 'Ctrl+J'],
   ] as const)('hints %s on %s as %s', (name, platform, hint) => {
     expect(keyHint(name, platform)).toBe(hint);
+  });
+});
+
+describe('characters typed before the chat input has the focus', () => {
+  it.each([
+    ['a letter', press({ key: 'r', code: 'KeyR' }), false, 'r'],
+    ['a capital', press({ key: 'R', code: 'KeyR', shiftKey: true }), false, 'R'],
+    ['a question mark', press({ key: '?', code: 'Slash', shiftKey: true }), false, '?'],
+    ['a letter typed in a text field', press({ key: 'r', code: 'KeyR' }), true, null],
+    ['a shortcut', press({ key: 'k', code: 'KeyK', ctrlKey: true }), false, null],
+    ['Space, talk mode\'s key', press({ key: ' ', code: 'Space' }), false, null],
+    ['Escape', press({ key: 'Escape', code: 'Escape' }), false, null],
+  ] as const)('%s', (_case, event, typingText, expected) => {
+    expect(strayCharacter(event, typingText)).toBe(expected);
   });
 });
 

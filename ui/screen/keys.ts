@@ -113,6 +113,15 @@ export function keyHint(name: HintedAction, platform: Platform): string {
   return commandKeyHint(KEY_ACTIONS.find((action) => action.name === name)?.letter ?? '', platform);
 }
 
+/**
+ * The character a key press types outside any text field, which belongs in the chat input while
+ * the chat layer is open; null for keys that type nothing, shortcuts and Space (talk mode's key).
+ */
+export function strayCharacter(press: KeyPress, typingText: boolean): string | null {
+  if (typingText || press.key.length !== 1 || press.key === ' ' || press.ctrlKey || press.metaKey || press.altKey) return null;
+  return press.key;
+}
+
 const ONE_LINE_INPUT_TYPES = new Set(['text', 'search', 'password', 'email', 'url', 'tel', 'number', '']);
 
 /** Text fields in which Space types a space rather than talking. */

@@ -68,5 +68,11 @@ export function World(props: WorldProps) {
     world.current?.rebuild();
   }, [idKey]);
 
-  return <div class="world" ref={container} role="img" aria-label={`${props.assistantName} is ${props.kestoState}`} />;
+  // The canvas and its labels are pictures; what they show is said once in words beside them.
+  return (
+    <>
+      <div class="world" ref={container} aria-hidden="true" />
+      <div class="world-state" role="img" aria-label={`${props.assistantName} is ${props.kestoState}`} />
+    </>
+  );
 }

@@ -158,7 +158,7 @@ function Tile({ colour, letter, name, tooltip, connected, onClick, children }: T
     <>
       <div class="src-icon">{letter}</div>
       <div class="src-name">{name}</div>
-      {connected && <span class="src-dot" aria-label="connected" />}
+      {connected && <span class="src-dot" role="img" aria-label="connected" />}
     </>
   );
   if (onClick) {

@@ -1,4 +1,4 @@
-import type { ComponentChildren, Ref, RefObject } from 'preact';
+import type { ComponentChildren, Ref } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
 import { ApprovalButtons, MoreWaiting } from '../../conversation/ApprovalButtons';
 import { oldestWaiting, type WaitingApprovals } from '../../conversation/approvals';
@@ -102,29 +102,6 @@ export function ChatInputRow({ value, connected, placeholder, inputRef, onInput,
   );
 }
 
-const typesItself = (target: EventTarget | null) =>
-  target instanceof HTMLElement &&
-  (target.matches('input, textarea, select, [contenteditable]') || target.closest('[aria-modal="true"]') !== null);
-
-/**
- * Characters typed while the layer is open but its input does not have the focus yet (right after
- * the shortcut that opened it) go into the input, which then takes the focus.
- */
-function useTypingCaughtBy(input: RefObject<HTMLInputElement>, onInput: (text: string) => void) {
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      const field = input.current;
-      if (!field || field.disabled || document.activeElement === field || typesItself(event.target)) return;
-      if (event.key.length !== 1 || event.key === ' ' || event.ctrlKey || event.metaKey || event.altKey) return;
-      event.preventDefault();
-      field.focus();
-      onInput(field.value + event.key);
-    };
-    window.addEventListener('keydown', onKey, true);
-    return () => window.removeEventListener('keydown', onKey, true);
-  }, [input, onInput]);
-}
-
 export function ChatLayer(props: ChatLayerProps) {
   const { history, liveReply, assistantName, connected, chatInput, focusRequest, onInput, onSend, onClose } = props;
   const { onAnswer } = props;
@@ -134,7 +111,6 @@ export function ChatLayer(props: ChatLayerProps) {
   useEffect(() => {
     if (focusRequest > 0) input.current?.focus();
   }, [focusRequest]);
-  useTypingCaughtBy(input, onInput);
   // Only a press that starts and ends on the backdrop closes: a text selection dragged out of
   // the box, or a press on the backdrop released over the box, leaves the layer open.
   return (

@@ -34,24 +34,6 @@ function chat(patch: Partial<ChatLayerProps> = {}) {
 }
 
 describe('chat layer', () => {
-  it.each([
-    ['a letter typed before the input has the focus', { key: 'h' }, 'body', 'Hi h'],
-    ['a digit', { key: '4' }, 'body', 'Hi 4'],
-    ['a shortcut', { key: 'k', ctrlKey: true }, 'body', null],
-    ['Space, which may be talk mode', { key: ' ' }, 'body', null],
-    ['Escape', { key: 'Escape' }, 'body', null],
-    ['a letter typed in another field', { key: 'h' }, 'other', null],
-  ] as const)('catches %s into the input', (_case, key, where, typed) => {
-    const onInput = vi.fn();
-    const other = document.body.appendChild(document.createElement('input'));
-    chat({ chatInput: 'Hi ', onInput });
-    const field = screen.getByPlaceholderText('You are talking to Nova…');
-    fireEvent.keyDown(where === 'body' ? document.body : other, key);
-    expect(onInput.mock.calls).toEqual(typed === null ? [] : [[typed]]);
-    expect(document.activeElement === field).toBe(typed !== null);
-    other.remove();
-  });
-
   it('invites the user while nothing has been said', () => {
     chat();
     expect(screen.getByText(/^Say "Hey Nova", hold the microphone, or type below\./).textContent).toBe(
