@@ -16,10 +16,11 @@ describe('keyboard and voice', () => {
     await page.keyboard.press('Escape');
     expect(await page.locator('.chat-backdrop').count()).toBe(0);
 
-    // Typed at once after the shortcut, before the input can have taken the focus: nothing is lost.
+    // Typed at once after the shortcut, before the input can have taken the focus: nothing is
+    // lost, and it follows the text the input kept.
     await page.keyboard.press('Control+k');
     await page.keyboard.type('revenue?');
-    await poll(() => chatInput(page).inputValue()).toBe('revenue?');
+    await poll(() => chatInput(page).inputValue()).toBe(' revenue?');
     await page.keyboard.press('Escape');
 
     await page.keyboard.press('Meta+j');

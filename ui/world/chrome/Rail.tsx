@@ -39,7 +39,11 @@ export function Rail({ openPanel, worldBare, awaiting, onWorld, onPanel, onSetti
           onClick={() => onPanel(id)}
         >
           <Icon name={id} />
-          {id === 'inbox' && awaiting > 0 && <span class="rail-badge">{awaiting}</span>}
+          {id === 'inbox' && awaiting > 0 && (
+            <span class="rail-badge" aria-hidden="true">
+              {awaiting}
+            </span>
+          )}
         </button>
       ))}
       <div class="rail-spacer" />

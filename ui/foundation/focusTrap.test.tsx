@@ -1,0 +1,58 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
+import { useRef } from 'preact/hooks';
+import { useFocusTrap } from './focusTrap';
+
+afterEach(cleanup);
+
+function Trap({ name }: { name: string }) {
+  const box = useRef<HTMLDivElement>(null);
+  useFocusTrap(box);
+  return (
+    <div ref={box} role="dialog" aria-label={name}>
+      <button>{`${name} first`}</button>
+      <button disabled>{`${name} off`}</button>
+      <button>{`${name} last`}</button>
+    </div>
+  );
+}
+
+function Page({ traps }: { traps: string[] }) {
+  return (
+    <>
+      <button>Behind</button>
+      {traps.map((name) => (
+        <Trap key={name} name={name} />
+      ))}
+    </>
+  );
+}
+
+const focused = () => document.activeElement?.textContent;
+const tab = (shiftKey = false) => fireEvent.keyDown(document.activeElement ?? document.body, { key: 'Tab', shiftKey });
+
+describe('focus trap', () => {
+  it('wraps Tab and Shift+Tab inside the top dialog and gives the focus back when each closes', () => {
+    const view = render(<Page traps={[]} />);
+    screen.getByText('Behind').focus();
+    view.rerender(<Page traps={['Sheet']} />);
+    tab();
+    expect(focused()).toBe('Sheet first');
+    screen.getByText('Sheet last').focus();
+    tab();
+    expect(focused()).toBe('Sheet first');
+    tab(true);
+    expect(focused()).toBe('Sheet last');
+
+    // A dialog over the sheet holds the keyboard; closed, it gives the focus back to the sheet.
+    view.rerender(<Page traps={['Sheet', 'Dialog']} />);
+    tab();
+    expect(focused()).toBe('Dialog first');
+    tab(true);
+    expect(focused()).toBe('Dialog last');
+    view.rerender(<Page traps={['Sheet']} />);
+    expect(focused()).toBe('Sheet last');
+    view.rerender(<Page traps={[]} />);
+    expect(focused()).toBe('Behind');
+  });
+});
