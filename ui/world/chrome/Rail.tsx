@@ -31,20 +31,22 @@ export function Rail({ openPanel, worldBare, awaiting, onWorld, onPanel, onSetti
         <Icon name="world" />
       </button>
       {RAIL_PANELS.map((id) => (
-        <button
-          key={id}
-          class={`rail-btn${openPanel === id ? ' on' : ''}`}
-          title={TOOLTIPS[id]}
-          aria-label={TOOLTIPS[id]}
-          onClick={() => onPanel(id)}
-        >
-          <Icon name={id} />
+        // The inbox's count stands beside its button, out of the button's name.
+        <span key={id} class="rail-slot">
+          <button
+            class={`rail-btn${openPanel === id ? ' on' : ''}`}
+            title={TOOLTIPS[id]}
+            aria-label={TOOLTIPS[id]}
+            onClick={() => onPanel(id)}
+          >
+            <Icon name={id} />
+          </button>
           {id === 'inbox' && awaiting > 0 && (
             <span class="rail-badge" aria-hidden="true">
               {awaiting}
             </span>
           )}
-        </button>
+        </span>
       ))}
       <div class="rail-spacer" />
       <button
