@@ -301,6 +301,23 @@ describe('a keyring that fails or keeps silent at start', () => {
     expect(second.keyState()).toEqual({ place: 'keyring' });
   });
 
+  it('hands a key that came before anyone listened to the first listener, so its save keeps it', async () => {
+    const late = lateKeyring('sk-kept');
+    const storage = createSettingsStorage(late.keyring, fakeStore({ userName: 'Ada' }));
+    const loaded = await loadWithin(storage);
+    // The key comes while setup still holds the main screen back.
+    late.answer('sk-kept');
+    await flush();
+
+    const arrived: string[] = [];
+    storage.onLateKey((key) => arrived.push(key));
+    expect(arrived).toEqual(['sk-kept']);
+    storage.save({ ...loaded, apiKey: arrived[0] ?? '', wakeWord: true });
+    await flush();
+    expect(late.asked).toEqual([]);
+    expect(late.held()).toBe('sk-kept');
+  });
+
   it('asks again when told to, and hands over the key it gets', async () => {
     const keyring = fakeKeyring('sk-kept', ['read']);
     const storage = createSettingsStorage(keyring.keyring, fakeStore());

@@ -51,7 +51,8 @@ export const hostKeyring: Keyring = {
 export interface SettingsStorage {
   /**
    * The stored record with its key, within the keyring deadline: a key still in the keyring's
-   * hands then is handed to onLateKey's listeners when it comes. A key found in storage moves
+   * hands then is handed to onLateKey's listeners when it comes, or when they subscribe if it came
+   * before them and no save has changed the key since. A key found in storage moves
    * into the keyring and leaves storage; when that fails it stays where it was, and so does every
    * key while there is no keyring. An empty key in storage is no order to empty the keyring.
    */
@@ -114,6 +115,10 @@ export function createSettingsStorage(keyring: Keyring, store?: TextStore, deadl
   let keyChanges = 0;
   // Keyring writes follow one another in the order of the saves, so the last save wins.
   let keyWork = Promise.resolve();
+  // A key that came after the load, kept for a listener that subscribes later: the main screen
+  // subscribes only once setup is done, and a screen left without it would empty the keyring at
+  // its first save.
+  let lateKey: string | undefined;
 
   const setState = (next: KeyState) => state.update(() => next);
 
@@ -129,7 +134,9 @@ export function createSettingsStorage(keyring: Keyring, store?: TextStore, deadl
       if (changesBefore !== keyChanges || state.snapshot().place === 'keyring') return;
       known = key;
       setState(IN_KEYRING);
-      if (loaded && key) for (const listener of [...lateKeyListeners]) listener(key);
+      if (!loaded || !key) return;
+      lateKey = key;
+      for (const listener of [...lateKeyListeners]) listener(key);
     } catch (error) {
       if (changesBefore !== keyChanges || state.snapshot().place === 'keyring') return;
       setState(error instanceof KeyringMissing ? IN_STORAGE : { place: 'waiting', reason: failureText(error) });
@@ -175,6 +182,7 @@ export function createSettingsStorage(keyring: Keyring, store?: TextStore, deadl
       if (current.place === 'waiting' ? key === '' : key === known) return;
       keyChanges += 1;
       known = key;
+      lateKey = undefined;
       keyWork = keyWork
         .then(() => (key ? keyring.write(key) : keyring.remove()))
         .then(() => setState(IN_KEYRING), keepInStorage);
@@ -184,6 +192,7 @@ export function createSettingsStorage(keyring: Keyring, store?: TextStore, deadl
     subscribe: state.subscribe,
     onLateKey(listener) {
       lateKeyListeners.add(listener);
+      if (lateKey !== undefined) listener(lateKey);
       return () => lateKeyListeners.delete(listener);
     },
   };
