@@ -2,34 +2,43 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { createStore } from '../../foundation/store';
 import { readCatalogEntry, readConnectedSource } from '../../services/records';
-import { createSources } from './sourcesState';
+import { createSources, type SourcesServices } from './sourcesState';
 import { SourcesPanel } from './SourcesPanel';
 import { AddSourceForm } from './AddSourceForm';
 
 afterEach(cleanup);
 
+/** Sources whose services do nothing unless the test says otherwise. */
+function sourcesWith(overrides: Partial<SourcesServices>) {
+  return createSources({
+    fetchCatalog: async () => [],
+    installIntegration: vi.fn(),
+    loginIntegration: vi.fn(),
+    removeIntegration: vi.fn(),
+    testSource: vi.fn(),
+    removeSource: vi.fn(),
+    addSource: vi.fn(),
+    refreshState: vi.fn(),
+    confirm: vi.fn(),
+    askSecret: vi.fn(),
+    later: vi.fn(),
+    hasKey: () => true,
+    statusLine: createStore(''),
+    lifetime: new AbortController().signal,
+    ...overrides,
+  });
+}
+
 describe('sources panel', () => {
   it('disables every other CONNECT while one connector connects, and marks that one', async () => {
     let finish!: () => void;
-    const sources = createSources({
+    const sources = sourcesWith({
       fetchCatalog: async () => [
         { name: 'stripe', installed: false, needs: [] },
         { name: 'todoist', installed: false, needs: [] },
         { name: 'linear', installed: true, auth: 'oauth' },
       ].map(readCatalogEntry),
       installIntegration: () => new Promise<void>((done) => (finish = done)),
-      loginIntegration: vi.fn(),
-      removeIntegration: vi.fn(),
-      testSource: vi.fn(),
-      removeSource: vi.fn(),
-      addSource: vi.fn(),
-      refreshState: vi.fn(),
-      confirm: vi.fn(),
-      askSecret: vi.fn(),
-      later: vi.fn(),
-      hasKey: () => true,
-      statusLine: createStore(''),
-      lifetime: new AbortController().signal,
     });
     render(
       <SourcesPanel
@@ -57,22 +66,7 @@ describe('sources panel', () => {
 
 describe('add-source form', () => {
   it('empties its secrets however it closes, and keeps the other fields for the next opening', () => {
-    const sources = createSources({
-      fetchCatalog: async () => [],
-      installIntegration: vi.fn(),
-      loginIntegration: vi.fn(),
-      removeIntegration: vi.fn(),
-      testSource: vi.fn(),
-      removeSource: vi.fn(),
-      addSource: vi.fn(),
-      refreshState: vi.fn(),
-      confirm: vi.fn(),
-      askSecret: vi.fn(),
-      later: vi.fn(),
-      hasKey: () => true,
-      statusLine: createStore(''),
-      lifetime: new AbortController().signal,
-    });
+    const sources = sourcesWith({});
     const { unmount } = render(<AddSourceForm sources={sources} onClose={vi.fn()} />);
     const type = (label: string | RegExp, value: string) => fireEvent.input(screen.getByLabelText(label), { target: { value } });
     type('Name', 'Shop');
