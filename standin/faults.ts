@@ -22,8 +22,8 @@ export interface Fault {
   byteDelayMs?: number;
 }
 
-export const GARBAGE_BODY = '<html><body>Bad gateway</body></html>';
-export const FAULT_DETAIL = 'stand-in fault';
+const GARBAGE_BODY = '<html><body>Bad gateway</body></html>';
+const FAULT_DETAIL = 'stand-in fault';
 
 /**
  * Plays the fault on one response. Answers true when the fault answered (or will never answer)

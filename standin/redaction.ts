@@ -3,7 +3,7 @@
 // before a request is stored; an empty one stays empty, so a test still sees that none was sent.
 import type { RecordedRequest } from './control.ts';
 
-export const REDACTED = '[redacted]';
+const REDACTED = '[redacted]';
 
 /** Body members whose value is a secret, at any depth; for `keys`, each value inside it. */
 const SECRET_MEMBERS = new Set(['admin_url', 'header_value']);

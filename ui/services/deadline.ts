@@ -12,7 +12,7 @@ export interface Deadlines {
   streamIdleMs: number;
 }
 
-export const DEFAULT_DEADLINES: Deadlines = { requestMs: 15_000, uploadBytesPerSecond: 100_000, streamIdleMs: 60_000 };
+const DEFAULT_DEADLINES: Deadlines = { requestMs: 15_000, uploadBytesPerSecond: 100_000, streamIdleMs: 60_000 };
 
 /** Browser tests shorten the deadlines by setting `window.kestoDeadlines` before the page's scripts run. */
 export function deadlines(): Deadlines {
@@ -20,7 +20,7 @@ export function deadlines(): Deadlines {
   return override ? { ...DEFAULT_DEADLINES, ...override } : DEFAULT_DEADLINES;
 }
 
-export function timeoutText(service: Service): string {
+function timeoutText(service: Service): string {
   return `The ${service} did not answer in time`;
 }
 
