@@ -413,6 +413,22 @@ describe('approvals belong to their run', () => {
     conversation.dispose();
   });
 
+  it("drops an overtaken turn's approval, leaving the new turn's and a mission's", async () => {
+    const { conversation, runs, services } = await connected();
+    void conversation.sendMessage('mail Ann');
+    runs[0].handlers.onApproval(approval);
+    conversation.receiveApproval(missionApproval);
+    void conversation.sendMessage('mail Bob instead');
+    const bobs: PendingApproval = { runId: 'r2', description: 'Send the mail to Bob?', choices: ['once', 'deny'] };
+    runs[1].handlers.onApproval(bobs);
+    expect(waiting(conversation)).toEqual([waits(missionApproval), waits(bobs)]);
+
+    await conversation.answerApproval(conversation.snapshot().approvals[1].id, 'once');
+    expect(services.sendApproval).toHaveBeenLastCalledWith(expect.anything(), 'r2', 'once', expect.anything());
+    expect(waiting(conversation)).toEqual([waits(missionApproval)]);
+    conversation.dispose();
+  });
+
   it('lets several wait at once, oldest first; answering one leaves the others', async () => {
     const { conversation, runs, services } = await connected();
     const later: PendingApproval = { runId: 'm-run-2', description: 'Post the summary?', choices: ['once', 'deny'] };

@@ -266,6 +266,9 @@ export function createConversation(initialSettings: Settings, services: Conversa
     const history = [...state.history, { role: 'user' as const, content: input }];
     set({ history, chatInput: '', liveReply: '', kestoState: 'thinking' });
     speech.clearSpokeThisTurn();
+    // A new turn leaves the earlier ones: their approvals can no longer be followed, and must not
+    // stand before this turn's, which a typed answer is for.
+    dropApprovals((approval) => !missionRuns.has(approval.runId));
     run?.abort();
     const current = new AbortController();
     run = current;
@@ -298,7 +301,7 @@ export function createConversation(initialSettings: Settings, services: Conversa
     try {
       const reply = await services.streamRun(get().settings, history, handlers);
       if (overtaken()) return;
-      // The turn's own approvals, and any an earlier failed turn left, can no longer be answered.
+      // The turn's own approvals can no longer be answered.
       dropApprovals((approval) => !missionRuns.has(approval.runId));
       set({ activity: '' });
       speakPieces(true);
