@@ -15,21 +15,25 @@ function keepOrStoreSettings({ settings }: { settings: string }) {
   if (!localStorage.getItem('kesto.settings.v1')) localStorage.setItem('kesto.settings.v1', settings);
 }
 
-// Runs in the page before its scripts: counts the recorder's non-empty chunks, so a test can hold
-// a key until something was recorded rather than for a fixed time.
+// Runs in the page before its scripts: counts the microphone's samples that reached the page's
+// sample tap, in chunks of 250 ms at 16 kHz, so a test can hold a key until something was recorded
+// rather than for a fixed time.
 function countRecordedChunks() {
-  let chunks = 0;
-  const start = MediaRecorder.prototype.start;
-  MediaRecorder.prototype.start = function (this: MediaRecorder, ...args: Parameters<MediaRecorder['start']>) {
-    this.addEventListener('dataavailable', (event) => {
-      if (event.data.size > 0) chunks += 1;
-    });
-    return start.apply(this, args);
+  let samples = 0;
+  const Tap = window.AudioWorkletNode;
+  window.AudioWorkletNode = class extends Tap {
+    constructor(...args: ConstructorParameters<typeof AudioWorkletNode>) {
+      super(...args);
+      const rate = args[0].sampleRate;
+      this.port.addEventListener('message', (event: MessageEvent<unknown>) => {
+        if (event.data instanceof Float32Array) samples += (event.data.length * 16000) / rate;
+      });
+    }
   };
-  Object.assign(window, { recordedChunks: () => chunks });
+  Object.assign(window, { recordedChunks: () => Math.floor(samples / 4000) });
 }
 
-/** Waits until the page's recorder has delivered `count` more chunks than when called. */
+/** Waits until the page's microphone has delivered `count` more chunks than when called. */
 export async function recordChunks(page: Page, count: number) {
   const read = () => page.evaluate(() => (window as unknown as { recordedChunks(): number }).recordedChunks());
   const before = await read();

@@ -50,28 +50,11 @@ describe('recording in the browser', () => {
     expect(result.lastVoiceAt - result.firstVoiceAt!).toBeGreaterThan(microphone.speechMs / 2);
     expect(result.endpointAt - result.lastVoiceAt).toBeGreaterThanOrEqual(2000);
     expect(result.endpointAt).toBeLessThan(20_000);
-    expect(result).toMatchObject({ text: 'how is the business doing', type: 'audio/webm' });
-    const uploads = standin.control.requests({ method: 'POST', path: '/stt' });
-    expect(uploads.length).toBeGreaterThan(0);
-    expect(uploads[0].body).toEqual({
-      fields: {},
-      files: [{ field: 'audio', name: 'a.webm', type: 'audio/webm', size: expect.any(Number) }],
-    });
-    expect(await liveTracks(page)).toBe(0);
-    await page.close();
-  });
-
-  it('records the microphone samples as WAV where the recorder does not work, early transcriptions too', async () => {
-    standin.control.reset();
-    standin.control.setTranscript('samples work');
-    const page = await voicePage();
-    const result = await page.evaluate(() => window.voicePage.recordUtterance('samples'));
-
-    expect(result).toMatchObject({ text: 'samples work', type: 'audio/wav' });
+    expect(result).toMatchObject({ text: 'how is the business doing', type: 'audio/wav' });
     // 16 kHz 16-bit mono: 32000 bytes a second of the recording, which outlasts the speech.
     expect(result.size).toBeGreaterThan(44 + (microphone.speechMs / 1000) * 32000);
     const uploads = standin.control.requests({ method: 'POST', path: '/stt' });
-    expect(uploads.length).toBeGreaterThan(1);
+    expect(uploads.length).toBeGreaterThan(0);
     for (const upload of uploads) {
       expect(upload.body).toEqual({
         fields: {},
@@ -93,7 +76,7 @@ describe('recording in the browser', () => {
 
     const log = await logOf(page);
     const [transcriptions, screenChanges] = [
-      log.filter((entry) => entry.startsWith('transcribe audio/webm')),
+      log.filter((entry) => entry.startsWith('transcribe audio/wav')),
       log.filter((entry) => !entry.startsWith('transcribe')),
     ];
     expect(screenChanges).toEqual([

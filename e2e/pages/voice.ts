@@ -2,11 +2,9 @@
 // browser, and the stand-in Bridge named by "?bridge=URL&key=KEY". Driven through window.voicePage.
 import { DEFAULT_SETTINGS, type Settings } from '../../ui/foundation/settings.ts';
 import { synthesizeSpeech, transcribeAudio } from '../../ui/services/bridge.ts';
-import { createOpenRecording } from '../../ui/voice/capture';
 import { sampleLevel } from '../../ui/voice/level';
 import { cancelPushToTalk, startPushToTalk, stopPushToTalk, type PushToTalkScreen } from '../../ui/voice/pushToTalk';
 import { recordUtterance } from '../../ui/voice/recordUtterance';
-import type { RecordingPath } from '../../ui/voice/recordingPath';
 import { createSpeechQueue } from '../../ui/voice/speechQueue';
 import { openWakeChannel, type WakeChannel } from '../../ui/voice/wakeChannel';
 
@@ -73,9 +71,7 @@ const voicePage = {
   liveTracks: () => tracks.filter((track) => track.readyState === 'live').length,
   trackCount: () => tracks.length,
 
-  /** With a path given, recordings are made that way instead of the one this browser finds. */
-  async recordUtterance(path?: RecordingPath) {
-    const open = path && createOpenRecording({ known: () => path, remember: () => {} });
+  async recordUtterance() {
     const started = performance.now();
     let endpointAt = 0;
     let peakLevel = 0;
@@ -95,7 +91,7 @@ const voicePage = {
         return transcribe(audio);
       },
       onEndpoint: () => (endpointAt = performance.now() - started),
-    }, open);
+    });
     const text = utterance.text ?? (await transcribe(utterance.blob));
     return { endpointAt, firstVoiceAt, lastVoiceAt, peakLevel, early: utterance.text !== undefined, text, type: utterance.blob.type, size: utterance.blob.size };
   },

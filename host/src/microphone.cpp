@@ -92,6 +92,15 @@ public:
     events_->emit(kMicrophoneFailedEvent, payload);
   }
 
+  Json mark() {
+    const std::lock_guard lock(mutex_);
+    if (auto part = sequencer_.flush()) events_->emit(kMicrophoneBlockEvent, block_payload(number_, *part));
+    Json answer = Json::object();
+    answer["session"] = number_;
+    answer["blocks"] = sequencer_.blocks();
+    return answer;
+  }
+
   // The last, part-filled block goes out, and the counts of the whole session are answered.
   Json end() {
     const std::lock_guard lock(mutex_);
@@ -155,6 +164,8 @@ CommandOutcome Microphone::close() {
   return CommandOutcome::success(ended->end());
 }
 
+CommandOutcome Microphone::mark() { return CommandOutcome::success(session_ ? session_->mark() : Json(nullptr)); }
+
 CommandOutcome Microphone::devices() {
   Json list = Json::array();
   list.push_back({{"id", ""}, {"label", "System default"}});
@@ -164,11 +175,13 @@ CommandOutcome Microphone::devices() {
 
 bool answer_microphone_command(Microphone* microphone, std::string_view name, const Json& args,
                                const CommandReply& reply) {
-  if (name != "mic_open" && name != "mic_close" && name != "mic_devices") return false;
+  if (name != "mic_open" && name != "mic_mark" && name != "mic_close" && name != "mic_devices") return false;
   if (!microphone) {
     reply(CommandOutcome::failure(kNoMicrophone));
   } else if (name == "mic_open") {
     reply(microphone->open(args));
+  } else if (name == "mic_mark") {
+    reply(microphone->mark());
   } else if (name == "mic_close") {
     reply(microphone->close());
   } else {

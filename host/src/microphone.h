@@ -63,6 +63,7 @@ public:
   std::optional<Block> flush();
 
   std::uint64_t samples() const { return samples_; }
+  std::uint64_t blocks() const { return seq_; }
   std::uint64_t lost() const { return lost_; }
 
 private:
@@ -95,6 +96,9 @@ public:
   CommandOutcome open(const Json& args);
   // {"session", "samples", "lost"} of the session ended, or null when none was open.
   CommandOutcome close();
+  // {"session", "blocks"}: the part-filled block goes out now, and `blocks` counts every block of
+  // the session sent so far, so the page can wait until it holds all it was sent; null when closed.
+  CommandOutcome mark();
   // [{"id", "label"}], the default first.
   CommandOutcome devices();
 
@@ -106,7 +110,7 @@ private:
   std::uint64_t sessions_ = 0;
 };
 
-// Answers mic_open, mic_close and mic_devices; false for other names. Without a microphone the
+// Answers mic_open, mic_mark, mic_close and mic_devices; false for other names. Without a microphone the
 // commands fail with kNoMicrophone.
 bool answer_microphone_command(Microphone* microphone, std::string_view name, const Json& args,
                                const CommandReply& reply);

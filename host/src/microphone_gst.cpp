@@ -17,66 +17,88 @@ namespace {
 constexpr gint64 kBufferMicroseconds = 1'000'000;
 constexpr gint64 kSegmentMicroseconds = 20'000;
 
-struct GstObjectUnref {
-  void operator()(gpointer object) const { gst_object_unref(object); }
-};
-using OwnedElement = std::unique_ptr<GstElement, GstObjectUnref>;
-
-// The registry and the elements this capture needs; prepared once, off the main thread.
-struct Readiness {
-  bool pulse = false;
-};
-
-Readiness prepare() {
-  gst_init(nullptr, nullptr);
-  Readiness ready;
-  if (GstElementFactory* pulse = gst_element_factory_find("pulsesrc")) {
-    ready.pulse = true;
-    gst_object_unref(pulse);
+// A pipeline is stopped before it goes; stopping joins its streaming thread.
+struct PipelineStop {
+  void operator()(GstElement* pipeline) const {
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
   }
-  return ready;
+};
+using OwnedPipeline = std::unique_ptr<GstElement, PipelineStop>;
+
+// A capture pipeline, built and brought to PAUSED: its recording stream exists at the sound server
+// but is corked, so no sample is taken until the press; creating the stream is what takes long
+// when the machine is busy.
+struct Prepared {
+  bool pulse = false;
+  OwnedPipeline pipeline;
+  std::string error;
+};
+
+Prepared build(bool pulse, const std::string& device) {
+  Prepared built;
+  built.pulse = pulse;
+  OwnedPipeline pipeline(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new("kesto-microphone"))));
+  GstElement* source = gst_element_factory_make(pulse ? "pulsesrc" : "autoaudiosrc", nullptr);
+  GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
+  GstElement* resample = gst_element_factory_make("audioresample", nullptr);
+  GstElement* sink = gst_element_factory_make("appsink", "samples");
+  if (!source || !convert || !resample || !sink) {
+    for (GstElement* element : {source, convert, resample, sink})
+      if (element) gst_object_unref(gst_object_ref_sink(element));
+    built.error = "GStreamer's audio elements are not installed";
+    return built;
+  }
+  if (pulse) {
+    g_object_set(source, "buffer-time", kBufferMicroseconds, "latency-time", kSegmentMicroseconds, nullptr);
+    if (!device.empty()) g_object_set(source, "device", device.c_str(), nullptr);
+  }
+  GstCaps* caps =
+      gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "rate", G_TYPE_INT, kMicrophoneRate,
+                          "channels", G_TYPE_INT, 1, "layout", G_TYPE_STRING, "interleaved", nullptr);
+  g_object_set(sink, "caps", caps, "sync", FALSE, nullptr);
+  gst_caps_unref(caps);
+  gst_bin_add_many(GST_BIN(pipeline.get()), source, convert, resample, sink, nullptr);
+  if (!gst_element_link_many(source, convert, resample, sink, nullptr)) {
+    built.error = "The microphone's formats do not link";
+    return built;
+  }
+  gst_element_set_state(pipeline.get(), GST_STATE_PAUSED);
+  built.pipeline = std::move(pipeline);
+  return built;
+}
+
+// The registry loaded (seconds on a first start) and the default microphone's pipeline prepared.
+Prepared prepare_default() {
+  gst_init(nullptr, nullptr);
+  GstElementFactory* pulse = gst_element_factory_find("pulsesrc");
+  if (pulse) gst_object_unref(pulse);
+  return build(pulse != nullptr, "");
 }
 
 class GstAudioSource final : public AudioSource {
 public:
-  GstAudioSource() : ready_(std::async(std::launch::async, prepare).share()) {}
-  ~GstAudioSource() override { GstAudioSource::close(); }
+  GstAudioSource() : next_(std::async(std::launch::async, prepare_default)) {}
+  ~GstAudioSource() override { stop(); }
 
   std::optional<std::string> open(const std::string& device, std::shared_ptr<CaptureListener> listener) override {
     close();
-    const Readiness& ready = ready_.get();
+    Prepared ready = next_.get();
     if (!ready.pulse && !device.empty()) return "Choosing a microphone needs GStreamer's PulseAudio elements";
-    OwnedElement pipeline(gst_pipeline_new("kesto-microphone"));
-    GstElement* source = gst_element_factory_make(ready.pulse ? "pulsesrc" : "autoaudiosrc", nullptr);
-    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
-    GstElement* resample = gst_element_factory_make("audioresample", nullptr);
-    GstElement* sink = gst_element_factory_make("appsink", nullptr);
-    if (!source || !convert || !resample || !sink) {
-      for (GstElement* element : {source, convert, resample, sink})
-        if (element) gst_object_unref(gst_object_ref_sink(element));
-      return "GStreamer's audio elements are not installed";
-    }
-    if (ready.pulse) {
-      g_object_set(source, "buffer-time", kBufferMicroseconds, "latency-time", kSegmentMicroseconds, nullptr);
-      if (!device.empty()) g_object_set(source, "device", device.c_str(), nullptr);
-    }
-    GstCaps* caps =
-        gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "rate", G_TYPE_INT, kMicrophoneRate,
-                            "channels", G_TYPE_INT, 1, "layout", G_TYPE_STRING, "interleaved", nullptr);
-    g_object_set(sink, "caps", caps, "sync", FALSE, nullptr);
-    gst_caps_unref(caps);
-    gst_bin_add_many(GST_BIN(pipeline.get()), source, convert, resample, sink, nullptr);
-    if (!gst_element_link_many(source, convert, resample, sink, nullptr)) return "The microphone's formats do not link";
-
+    if (!device.empty()) ready = build(true, device);
+    if (!ready.pipeline) return ready.error;
+    pulse_ = ready.pulse;
     listener_ = std::move(listener);
     first_pts_ = GST_CLOCK_TIME_NONE;
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = on_sample;
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(ready.pipeline.get()), "samples");
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
-    GstBus* bus = gst_element_get_bus(pipeline.get());
+    gst_object_unref(sink);
+    GstBus* bus = gst_element_get_bus(ready.pipeline.get());
     bus_watch_ = gst_bus_add_watch(bus, on_bus_message, this);
     gst_object_unref(bus);
-    pipeline_ = std::move(pipeline);
+    pipeline_ = std::move(ready.pipeline);
     if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
       const std::string reason = first_error();
       close();
@@ -87,16 +109,13 @@ public:
 
   void close() override {
     if (!pipeline_) return;
-    // Stopping joins the streaming thread: no sample arrives after this.
-    gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
-    if (bus_watch_) g_source_remove(bus_watch_);
-    bus_watch_ = 0;
-    pipeline_.reset();
-    listener_.reset();
+    stop();
+    // The next press finds its pipeline ready.
+    next_ = std::async(std::launch::async, [pulse = pulse_] { return build(pulse, ""); });
   }
 
   std::vector<AudioDevice> devices() override {
-    ready_.wait();
+    next_.wait();
     std::vector<AudioDevice> found;
     GstDeviceMonitor* monitor = gst_device_monitor_new();
     gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
@@ -111,6 +130,14 @@ public:
   }
 
 private:
+  void stop() {
+    if (bus_watch_) g_source_remove(bus_watch_);
+    bus_watch_ = 0;
+    // No sample arrives once the pipeline has stopped.
+    pipeline_.reset();
+    listener_.reset();
+  }
+
   // The sound server's name of a microphone, which pulsesrc opens; sink monitors are left out.
   static std::optional<AudioDevice> describe(GstDevice* device) {
     if (!g_object_class_find_property(G_OBJECT_GET_CLASS(device), "internal-name")) return std::nullopt;
@@ -183,8 +210,9 @@ private:
     return G_SOURCE_CONTINUE;
   }
 
-  std::shared_future<Readiness> ready_;
-  OwnedElement pipeline_;
+  std::future<Prepared> next_;
+  bool pulse_ = true;
+  OwnedPipeline pipeline_;
   std::shared_ptr<CaptureListener> listener_;
   guint bus_watch_ = 0;
   GstClockTime first_pts_ = GST_CLOCK_TIME_NONE;

@@ -137,22 +137,28 @@ TEST_F(MicrophoneFixture, SendsBlocksOfTheOpenSessionAndTheRestAtClose) {
   EXPECT_EQ(opened.value, Json::parse(R"({"session":1,"rate":16000})"));
   EXPECT_EQ(source->opened, std::vector<std::string>{""});
 
-  source->listener->samples(0, ramp(0, 2000));
+  source->listener->samples(0, ramp(0, 1000));
+  // A mark sends the part-filled block at once and counts what was sent.
+  EXPECT_EQ(microphone->mark().value, Json::parse(R"({"session":1,"blocks":1})"));
+  source->listener->samples(1000, ramp(1000, 1000));
+  EXPECT_EQ(microphone->mark().value, Json::parse(R"({"session":1,"blocks":2})"));
+  EXPECT_EQ(microphone->mark().value, Json::parse(R"({"session":1,"blocks":2})"));
   source->listener->samples(4000, ramp(2000, 100));
-  ASSERT_EQ(blocks().size(), 1u);
-  EXPECT_EQ(blocks()[0]["seq"], 0);
+  ASSERT_EQ(blocks().size(), 2u);
+  EXPECT_EQ(blocks()[1]["seq"], 1);
 
   const CommandOutcome closed = microphone->close();
   EXPECT_EQ(closed.value, Json::parse(R"({"session":1,"samples":2100,"lost":2000})"));
   EXPECT_EQ(source->closes, 1);
-  ASSERT_EQ(blocks().size(), 2u);
-  EXPECT_EQ(blocks()[1]["lost"], 2000);
-  EXPECT_EQ(blocks()[1]["pcm"].get<std::string>().size(), (500 * 2 + 2) / 3 * 4);
+  ASSERT_EQ(blocks().size(), 3u);
+  EXPECT_EQ(blocks()[2]["lost"], 2000);
+  EXPECT_EQ(blocks()[2]["pcm"].get<std::string>().size(), (100 * 2 + 2) / 3 * 4);
 
   // What the capture still hands over after close belongs to no session.
   source->listener->samples(4100, ramp(0, 1600));
-  EXPECT_EQ(blocks().size(), 2u);
+  EXPECT_EQ(blocks().size(), 3u);
   EXPECT_EQ(microphone->close().value, Json());
+  EXPECT_EQ(microphone->mark().value, Json());
 }
 
 TEST_F(MicrophoneFixture, ANewOpenEndsTheSessionBeforeAndNumbersItsOwn) {
@@ -210,7 +216,7 @@ TEST(MicrophoneCommands, AnswerOnlyTheirNamesAndFailWithoutAMicrophone) {
   const CommandReply reply = [&answered](CommandOutcome outcome) { answered = std::move(outcome); };
   EXPECT_FALSE(answer_microphone_command(nullptr, "mic_record", Json::object(), reply));
   EXPECT_FALSE(answered);
-  for (const char* name : {"mic_open", "mic_close", "mic_devices"}) {
+  for (const char* name : {"mic_open", "mic_mark", "mic_close", "mic_devices"}) {
     answered.reset();
     EXPECT_TRUE(answer_microphone_command(nullptr, name, Json::object(), reply));
     ASSERT_TRUE(answered);

@@ -107,10 +107,10 @@ describe('handleWake', () => {
     expect(channel.pauses).toEqual([true, false]);
   });
 
-  it('goes idle on an empty recording and reports a failed one', async () => {
-    const empty = deps({ recordCommand: async () => '' });
+  it('says so on a recording in which nothing was understood, and reports a failed one', async () => {
+    const empty = deps({ recordCommand: async () => ' ' });
     await createWakeHandler(empty.all)(fakeChannel(), '');
-    expect(empty.calls).toEqual(['stopSpeech', 'idle']);
+    expect(empty.calls).toEqual(['stopSpeech', "notice Didn't catch that", 'idle']);
     const failing = deps({ recordCommand: async () => Promise.reject(new Error('STT 500')) });
     await createWakeHandler(failing.all)(fakeChannel(), '');
     expect(failing.calls).toEqual(['stopSpeech', 'notice Speech: STT 500', 'idle']);

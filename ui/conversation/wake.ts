@@ -1,5 +1,6 @@
 // Hands-free talking: the wake channel kept open while it may be, and what a wake does.
 import { errorText } from '../foundation/errorText';
+import { NOTHING_UNDERSTOOD } from '../voice/pushToTalk';
 import type { WakeChannel } from '../voice/wakeChannel';
 
 export interface WakeEffectInputs {
@@ -78,7 +79,10 @@ export function createWakeHandler(deps: WakeHandlerDeps) {
     try {
       const text = command.trim() || (await deps.recordCommand()).trim();
       if (text) await deps.sendMessage(text);
-      else deps.setIdle();
+      else {
+        deps.setNotice(NOTHING_UNDERSTOOD);
+        deps.setIdle();
+      }
     } catch (error) {
       deps.setNotice(`Speech: ${errorText(error)}`);
       deps.setIdle();

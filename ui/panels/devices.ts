@@ -1,3 +1,5 @@
+import { invokeHost } from '../foundation/host';
+
 export interface AudioDevice {
   id: string;
   label: string;
@@ -10,12 +12,24 @@ export interface AudioDevices {
 
 type DeviceLister = Pick<MediaDevices, 'enumerateDevices'>;
 
-/** Audio inputs and outputs; labels the system withholds (before mic permission) get a numbered name. */
-export async function listAudioDevices(media: DeviceLister | undefined): Promise<AudioDevices> {
+/** The microphones the host captures from, where it captures (the window); the default first. */
+export type HostMicrophones = () => Promise<AudioDevice[]>;
+
+const hostMicrophones: HostMicrophones | undefined =
+  typeof window !== 'undefined' && window.kestoHost ? () => invokeHost<AudioDevice[]>('mic_devices') : undefined;
+
+/**
+ * Audio inputs and outputs; labels the system withholds (before mic permission) get a numbered
+ * name. Where the host captures the microphone, its list names the microphones, as it opens them.
+ */
+export async function listAudioDevices(
+  media: DeviceLister | undefined,
+  host: HostMicrophones | undefined = hostMicrophones,
+): Promise<AudioDevices> {
   if (!media?.enumerateDevices) throw new Error('device listing is not available');
-  const all = await media.enumerateDevices();
+  const [all, fromHost] = await Promise.all([media.enumerateDevices(), host?.()]);
   return {
-    microphones: ofKind(all, 'audioinput', 'Microphone'),
+    microphones: fromHost ?? ofKind(all, 'audioinput', 'Microphone'),
     speakers: ofKind(all, 'audiooutput', 'Speaker'),
   };
 }

@@ -1,89 +1,45 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
-import { createPcmChunks, recorderChunks } from './chunks';
+import { describe, expect, it, vi } from 'vitest';
+import { createPcmRecording } from './chunks';
 
-describe('createPcmChunks', () => {
-  it('counts 250 ms of 16 kHz sound as a chunk, the shorter last one once the recording is over', async () => {
-    const pcm = createPcmChunks(48000);
-    // 4096 samples at 48 kHz give 1365 at 16 kHz; 3 blocks are 4095, short of the second chunk.
-    for (let i = 0; i < 3; i++) pcm.add(new Float32Array(4096).fill(0.5));
+const block = (values: number[], lost = 0) => ({ pcm: Int16Array.from(values), lost });
+const ramp = (from: number, count: number) => Array.from({ length: count }, (_, i) => from + i);
+
+describe('createPcmRecording', () => {
+  it('keeps every sample in order and counts 250 ms of 16 kHz sound as a chunk, the shorter last one once over', async () => {
+    const pcm = createPcmRecording();
+    pcm.add(block(ramp(0, 3000)));
+    pcm.add(block(ramp(3000, 4999)));
     expect([pcm.chunkCount(false), pcm.chunkCount(true)]).toEqual([1, 2]);
-    pcm.add(new Float32Array(4096));
-    expect([pcm.chunkCount(false), pcm.chunkCount(true)]).toEqual([1, 2]);
+    pcm.add(block(ramp(7999, 1)));
+    expect([pcm.chunkCount(false), pcm.chunkCount(true)]).toEqual([2, 2]);
 
     const wav = pcm.wav();
-    expect(wav.size).toBe(44 + 4 * 1365 * 2);
-    const samples = new Int16Array(await wav.arrayBuffer(), 44);
-    expect([samples[0], samples[3 * 1365 - 1], samples[3 * 1365]]).toEqual([16383, 16383, 0]);
+    expect(wav.size).toBe(44 + 8000 * 2);
+    expect(Array.from(new Int16Array(await wav.arrayBuffer(), 44))).toEqual(ramp(0, 8000));
   });
-});
 
-// Enough of the platform's recorder to drive: the test fires its events.
-class FakeMediaRecorder extends EventTarget {
-  static last: FakeMediaRecorder;
-  state: 'inactive' | 'recording' = 'inactive';
-  calls: string[] = [];
-  constructor(
-    readonly stream: MediaStream,
-    readonly options: MediaRecorderOptions,
-  ) {
-    super();
-    FakeMediaRecorder.last = this;
-  }
-  start(timeslice: number) {
-    this.calls.push(`start ${timeslice}`);
-    this.state = 'recording';
-  }
-  stop() {
-    this.calls.push('stop');
-    this.state = 'inactive';
-  }
-  requestData() {
-    this.calls.push('requestData');
-  }
-  chunk(bytes: number) {
-    this.dispatchEvent(Object.assign(new Event('dataavailable'), { data: new Blob([new Uint8Array(bytes)]) }));
-  }
-}
-
-describe('recorderChunks', () => {
-  afterEach(() => vi.unstubAllGlobals());
-
-  it('keeps non-empty chunks in order, tells its first chunk, and finishes once it has stopped', async () => {
-    vi.stubGlobal('MediaRecorder', FakeMediaRecorder);
-    const chunks = recorderChunks({} as MediaStream, 'audio/webm');
-    const recorder = FakeMediaRecorder.last;
-    expect(recorder.options).toEqual({ mimeType: 'audio/webm' });
-    chunks.start();
-    recorder.chunk(0);
-    recorder.chunk(3);
-    recorder.chunk(5);
-    expect((await chunks.firstChunk)?.size).toBe(0);
-    expect([chunks.chunkCount(), chunks.snapshot().size, chunks.snapshot().type]).toEqual([2, 8, 'audio/webm']);
-
-    let finished = false;
-    const finishing = chunks.finish();
-    expect(chunks.finish()).toBe(finishing);
-    void finishing.then(() => (finished = true));
-    expect(chunks.isRecording()).toBe(false);
-    recorder.chunk(2);
-    await Promise.resolve();
-    expect(finished).toBe(false);
-    recorder.dispatchEvent(new Event('stop'));
-    await finishing;
-    expect(chunks.chunkCount()).toBe(3);
-    expect(recorder.calls).toEqual(['start 250', 'stop']);
+  it('measures the level of the latest samples heard, recorded or not', () => {
+    const pcm = createPcmRecording();
+    expect(pcm.latestLevel(1024)).toBe(0);
+    pcm.level(Int16Array.from({ length: 2000 }, () => 16384));
+    pcm.level(Int16Array.from({ length: 512 }, () => 0));
+    expect(pcm.latestLevel(1024)).toBeCloseTo(Math.sqrt(0.5 * 0.25), 6);
+    expect(pcm.latestLevel(512)).toBe(0);
+    pcm.level(Int16Array.from({ length: 5000 }, (_, i) => (i % 2 ? 32767 : -32768)));
+    expect(pcm.latestLevel(1024)).toBeCloseTo(1, 3);
   });
 
   it.each([
-    ['stops', (r: FakeMediaRecorder) => r.dispatchEvent(new Event('stop'))],
-    ['fails', (r: FakeMediaRecorder) => r.dispatchEvent(new Event('error'))],
-  ])('has no first chunk when the recorder %s without one', async (_case, end) => {
-    vi.stubGlobal('MediaRecorder', FakeMediaRecorder);
-    const chunks = recorderChunks({} as MediaStream, 'audio/mp4');
-    chunks.start();
-    const finishing = chunks.finish();
-    end(FakeMediaRecorder.last);
-    await finishing;
-    expect(await chunks.firstChunk).toBeUndefined();
+    ['no loss', [0, 0], undefined],
+    ['3 % lost: within what passes quietly', [0, 300], undefined],
+    ['5 % lost', [300, 200], 'Microphone: the recording lost 500 of 10000 samples (5.0 %)'],
+  ])('tells a loss in the debug log only past a few percent: %s', (_case, losses, told) => {
+    const log = vi.fn();
+    const pcm = createPcmRecording(log);
+    pcm.add(block(ramp(0, 5000 - losses[0]), losses[0]));
+    pcm.add(block(ramp(0, 5000 - losses[1]), losses[1]));
+    pcm.reportLoss();
+    expect(pcm.lost()).toBe(losses[0] + losses[1]);
+    expect(log.mock.calls).toEqual(told ? [[told]] : []);
   });
 });

@@ -1,122 +1,54 @@
-// The chunks of one recording, whichever way it is made: the platform's recorder (compressed, a
-// chunk every 250 ms) or the microphone's samples (WAV, counted in chunks of 250 ms of sound).
-import { decimateToPcm16k, PCM_SAMPLE_RATE, pcmWav } from './pcm';
-import { tapSamples } from './sampleTap';
+// The samples of one recording, 16 kHz 16-bit mono, counted in chunks of 250 ms (early
+// transcription goes by them), with the level of the latest samples and the count of lost ones.
+import { PCM_SAMPLE_RATE, pcmWav } from './pcm';
+import type { MicrophoneBlock } from './microphone';
 
 export const CHUNK_MS = 250;
 const PCM_CHUNK_SAMPLES = (PCM_SAMPLE_RATE * CHUNK_MS) / 1000;
+const LEVEL_KEPT = 4096;
+/** A recording that lost more than this share of its samples says so in the debug log. */
+export const LOSS_WORTH_TELLING = 0.03;
 
-export interface ChunkSource {
-  chunkCount(): number;
-  /** Every chunk so far, in arrival order, as one recording. */
-  snapshot(): Blob;
-  start(): void;
-  isRecording(): boolean;
-  /** Ends the recording; resolves once its last chunk is in. The same promise every time. */
-  finish(): Promise<void>;
-  /** Ends at once, dropping whatever is still on its way; safe to call more than once. */
-  stop(): void;
-}
-
-export interface RecorderChunks extends ChunkSource {
-  /** The recorder's first chunk, empty ones included; nothing when it ended without one. */
-  firstChunk: Promise<Blob | undefined>;
-  /** Asks the recorder for what it holds now, as a chunk of its own. */
-  requestData(): void;
-}
-
-/** The platform's recorder on the stream, in the given media type. */
-export function recorderChunks(stream: MediaStream, type: string): RecorderChunks {
-  const recorder = new MediaRecorder(stream, { mimeType: type });
-  const chunks: Blob[] = [];
-  let firstArrived: (chunk: Blob | undefined) => void = () => {};
-  const firstChunk = new Promise<Blob | undefined>((resolve) => (firstArrived = resolve));
-  recorder.addEventListener('error', () => firstArrived(undefined));
-  recorder.addEventListener('dataavailable', (event) => {
-    firstArrived(event.data);
-    if (event.data.size > 0) chunks.push(event.data);
-  });
-  let stopped: Promise<void> | undefined;
-  const ended = () =>
-    new Promise<void>((done) => {
-      const end = () => {
-        firstArrived(undefined);
-        done();
-      };
-      recorder.addEventListener('stop', end, { once: true });
-      recorder.addEventListener('error', end, { once: true });
-    });
-  return {
-    firstChunk,
-    chunkCount: () => chunks.length,
-    snapshot: () => new Blob(chunks, { type }),
-    start: () => recorder.start(CHUNK_MS),
-    isRecording: () => recorder.state === 'recording',
-    requestData() {
-      if (recorder.state === 'recording') recorder.requestData();
-    },
-    finish() {
-      if (!stopped) {
-        if (recorder.state === 'inactive') {
-          firstArrived(undefined);
-          stopped = Promise.resolve();
-        } else {
-          stopped = ended();
-          recorder.stop();
-        }
-      }
-      return stopped;
-    },
-    stop() {
-      if (recorder.state !== 'inactive') recorder.stop();
-      firstArrived(undefined);
-    },
-  };
-}
-
-/** Microphone blocks turned into 16 kHz PCM and counted in chunks as the recorder would. */
-export function createPcmChunks(sampleRate: number) {
-  const parts: ArrayBuffer[] = [];
+export function createPcmRecording(log: (text: string) => void = console.debug) {
+  const parts: Int16Array<ArrayBuffer>[] = [];
   let samples = 0;
+  let lost = 0;
+  // The latest samples, heard whether recording or not, for the level.
+  const latest = new Int16Array(LEVEL_KEPT);
+  let latestAt = 0;
+  let heard = 0;
   return {
-    add(block: Float32Array) {
-      const pcm = decimateToPcm16k(block, sampleRate);
-      parts.push(pcm);
-      samples += pcm.byteLength / 2;
+    add(block: MicrophoneBlock) {
+      parts.push(block.pcm);
+      samples += block.pcm.length;
+      lost += block.lost;
+    },
+    level(pcm: Int16Array) {
+      for (const sample of pcm.subarray(Math.max(0, pcm.length - LEVEL_KEPT))) {
+        latest[latestAt] = sample;
+        latestAt = (latestAt + 1) % LEVEL_KEPT;
+      }
+      heard += pcm.length;
+    },
+    /** RMS (full scale 1) of the latest `count` samples heard. */
+    latestLevel(count: number) {
+      const n = Math.min(count, heard, LEVEL_KEPT);
+      if (n === 0) return 0;
+      let sum = 0;
+      for (let i = 1; i <= n; i++) {
+        const sample = latest[(latestAt - i + LEVEL_KEPT) % LEVEL_KEPT] / 32768;
+        sum += sample * sample;
+      }
+      return Math.sqrt(sum / n);
     },
     /** Whole chunks while recording; the last, shorter one counts once the recording is over. */
     chunkCount: (over: boolean) => (over ? Math.ceil : Math.floor)(samples / PCM_CHUNK_SAMPLES),
     wav: () => pcmWav(parts),
-  };
-}
-
-/** The microphone's samples from the audio graph, recorded as WAV. */
-export async function sampleChunks(context: BaseAudioContext, source: AudioNode): Promise<ChunkSource> {
-  const pcm = createPcmChunks(context.sampleRate);
-  let state: 'ready' | 'recording' | 'finishing' | 'over' = 'ready';
-  const tap = await tapSamples(context, source, (block) => {
-    if (state === 'recording' || state === 'finishing') pcm.add(block);
-  });
-  let finished: Promise<void> | undefined;
-  const end = () => {
-    state = 'over';
-    tap.disconnect();
-  };
-  return {
-    chunkCount: () => pcm.chunkCount(state === 'over'),
-    snapshot: () => pcm.wav(),
-    start() {
-      if (state === 'ready') state = 'recording';
+    lost: () => lost,
+    reportLoss() {
+      const share = lost / (samples + lost || 1);
+      if (share > LOSS_WORTH_TELLING)
+        log(`Microphone: the recording lost ${lost} of ${samples + lost} samples (${(share * 100).toFixed(1)} %)`);
     },
-    isRecording: () => state === 'recording',
-    finish() {
-      if (!finished) {
-        const wasRecording = state === 'recording';
-        state = 'finishing';
-        finished = (wasRecording ? tap.flush() : Promise.resolve()).then(end);
-      }
-      return finished;
-    },
-    stop: end,
   };
 }

@@ -17,7 +17,7 @@ export function decimateToPcm16k(block: Float32Array, sampleRate: number): Array
 }
 
 /** A WAV file of 16 kHz mono 16-bit PCM made of the parts in order. */
-export function pcmWav(parts: readonly ArrayBuffer[]): Blob {
+export function pcmWav(parts: readonly (ArrayBuffer | Int16Array<ArrayBuffer>)[]): Blob {
   const dataBytes = parts.reduce((sum, part) => sum + part.byteLength, 0);
   const header = new DataView(new ArrayBuffer(WAV_HEADER_BYTES));
   const text = (at: number, value: string) => [...value].forEach((c, i) => header.setUint8(at + i, c.charCodeAt(0)));

@@ -82,7 +82,7 @@ describe('push-to-talk', () => {
   });
 
   it.each([
-    ['nothing was understood', { transcribe: async () => '' }, ['idle']],
+    ['nothing was understood', { transcribe: async () => '' }, ["notice Didn't catch that", 'idle']],
     ['the transcription fails', { transcribe: () => Promise.reject(new Error('STT 500')) }, ['notice Speech: STT 500', 'idle']],
     ['sending fails', { sendMessage: () => Promise.reject(new Error('offline')) }, ['notice Speech: offline', 'idle']],
   ])('returns to idle when %s', async (_case, options: ScreenOptions, tail) => {
@@ -91,12 +91,19 @@ describe('push-to-talk', () => {
     expect(recording.released).toBe(true);
   });
 
-  it('reports a microphone that cannot be opened and leaves the state alone', async () => {
+  it('shows the recording at the press, and takes it back with the reason when the microphone cannot be opened', async () => {
     const mic = fakeMicrophone(() => 0);
     mic.failWith(new Error('Permission denied'));
     const { screen, events } = screenFor();
     await startPushToTalk(screen, mic.open);
-    expect(events).toEqual(['stopSpeech', 'notice Microphone: Permission denied']);
+    expect(events).toEqual([
+      'stopSpeech',
+      'recording true',
+      'listening',
+      'recording false',
+      'idle',
+      'notice Microphone: Permission denied',
+    ]);
     expect(screen.hold.current).toBeUndefined();
   });
 

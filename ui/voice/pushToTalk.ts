@@ -6,6 +6,8 @@ import { createEarlyTranscriptions, type EarlyTranscriptions } from './earlyTran
 import { reportMicLevel, resetLevel } from './level';
 
 const TICK_MS = 40;
+/** What a recording in which no words were understood ends with. */
+export const NOTHING_UNDERSTOOD = "Didn't catch that";
 const QUIET_RMS = 0.01;
 const PAUSE_FOR_EARLY_MS = 500;
 
@@ -55,6 +57,9 @@ export async function startPushToTalk(screen: PushToTalkScreen, open: OpenRecord
   screen.stopSpeech();
   const hold: PushToTalkHold = { early: createEarlyTranscriptions(screen.transcribe), releasedEarly: false };
   screen.hold.current = hold;
+  // Shown at the press: the samples count from the microphone's opening, which may take a moment.
+  screen.setRecording(true);
+  screen.setAssistantState('listening');
   try {
     const recording = await open(screen.micId());
     hold.recording = recording;
@@ -72,11 +77,11 @@ export async function startPushToTalk(screen: PushToTalkScreen, open: OpenRecord
     recording.start();
   } catch (error) {
     endHold(screen, hold);
+    screen.setRecording(false);
+    screen.setAssistantState('idle');
     screen.setNotice(`Microphone: ${errorText(error)}`);
     return;
   }
-  screen.setRecording(true);
-  screen.setAssistantState('listening');
   if (hold.releasedEarly) await stopPushToTalk(screen);
 }
 
@@ -106,7 +111,10 @@ export async function stopPushToTalk(screen: PushToTalkScreen): Promise<void> {
   try {
     const text = (early && (await early.text)) || (await screen.transcribe(blob));
     if (text) await screen.sendMessage(text);
-    else screen.setAssistantState('idle');
+    else {
+      screen.setNotice(NOTHING_UNDERSTOOD);
+      screen.setAssistantState('idle');
+    }
   } catch (error) {
     screen.setNotice(`Speech: ${errorText(error)}`);
     screen.setAssistantState('idle');

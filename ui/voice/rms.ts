@@ -6,3 +6,8 @@ export function rms(samples: ArrayLike<number>, start = 0, end = samples.length)
   for (let i = start; i < end; i++) sum += samples[i] * samples[i];
   return Math.sqrt(sum / count);
 }
+
+/** RMS of 16-bit samples, full scale 1. */
+export function pcmLevel(pcm: Int16Array): number {
+  return rms(pcm) / 32768;
+}

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_SETTINGS, type Settings } from '../foundation/settings.ts';
+import type { MicrophoneListener } from './microphone';
 import { openWakeChannel, wakeAddress, type WakeChannelDeps } from './wakeChannel';
 
 class FakeSocket {
@@ -35,11 +36,11 @@ const settings: Settings = { ...DEFAULT_SETTINGS, apiKey: 'secret', micId: 'mic-
 
 async function open() {
   const sockets: FakeSocket[] = [];
-  let sendBlock: (block: Float32Array) => void = () => {};
-  const capture = { sampleRate: 48000, close: vi.fn() };
+  let microphone: MicrophoneListener | undefined;
+  const capture = { close: vi.fn(), settle: async () => {} };
   const deps: WakeChannelDeps = {
-    openCapture: vi.fn(async (_micId, onBlock) => {
-      sendBlock = onBlock;
+    listen: vi.fn(async (_micId, listener) => {
+      microphone = listener;
       return capture;
     }),
     createSocket: (url) => {
@@ -52,7 +53,8 @@ async function open() {
   const statuses: string[] = [];
   const onLevel = vi.fn();
   const channel = await openWakeChannel(settings, onWake, (s) => statuses.push(s), onLevel, deps);
-  const block = () => sendBlock(new Float32Array(4096).fill(0.5));
+  // 100 ms of a square wave at half scale, as the microphone hands it over.
+  const block = () => microphone?.block({ pcm: Int16Array.from({ length: 1600 }, (_, i) => (i % 2 ? 16384 : -16384)), lost: 0 });
   return { channel, sockets, deps, capture, onWake, onLevel, statuses, block, socket: () => sockets.at(-1)! };
 }
 
@@ -67,15 +69,17 @@ describe('wake channel', () => {
     expect(wakeAddress({ ...DEFAULT_SETTINGS, ...addresses })).toBe(expected);
   });
 
-  it('sends the key first, then one PCM message per block, and reports listening', async () => {
+  it('sends the key first, then the samples of each block as they are, and reports listening', async () => {
     const { socket, deps, block, statuses, onLevel } = await open();
-    expect(deps.openCapture).toHaveBeenCalledWith('mic-2', expect.any(Function));
+    expect(deps.listen).toHaveBeenCalledWith('mic-2', expect.any(Object));
     expect(socket().binaryType).toBe('arraybuffer');
     block(); // not open yet: dropped, level still reported
     socket().open();
     block();
     expect(socket().sent[0]).toBe('{"key":"secret"}');
-    expect(socket().sent.slice(1).map((m) => (m as ArrayBuffer).byteLength)).toEqual([2730]);
+    const sent = socket().sent.slice(1) as ArrayBuffer[];
+    expect(sent.map((m) => Array.from(new Int16Array(m).slice(0, 3)))).toEqual([[-16384, 16384, -16384]]);
+    expect(sent[0].byteLength).toBe(3200);
     expect(statuses).toEqual(['listening for wake word']);
     expect(onLevel).toHaveBeenCalledTimes(2);
     expect(onLevel).toHaveBeenLastCalledWith(0.5);
@@ -98,16 +102,19 @@ describe('wake channel', () => {
     expect(statuses).toEqual(['listening for wake word', 'wake: detector down']);
   });
 
-  it('drops a block while the socket still holds unsent data, and sends again once it has gone', async () => {
+  it('drops a block while the socket holds more than a second unsent, and sends again once it has gone', async () => {
     const { socket, block, onLevel } = await open();
     socket().open();
-    socket().bufferedAmount = 2730;
-    block();
-    expect(socket().sent).toHaveLength(1);
-    socket().bufferedAmount = 0;
+    socket().bufferedAmount = 32000;
     block();
     expect(socket().sent).toHaveLength(2);
-    expect(onLevel).toHaveBeenCalledTimes(2);
+    socket().bufferedAmount = 32001;
+    block();
+    expect(socket().sent).toHaveLength(2);
+    socket().bufferedAmount = 0;
+    block();
+    expect(socket().sent).toHaveLength(3);
+    expect(onLevel).toHaveBeenCalledTimes(3);
   });
 
   it('while paused sends no audio and ignores wakes, but keeps reporting levels', async () => {
@@ -167,7 +174,7 @@ describe('wake channel', () => {
 
   it('fails when the microphone cannot be opened, without a socket', async () => {
     const createSocket = vi.fn();
-    const deps: WakeChannelDeps = { openCapture: () => Promise.reject(new Error('Permission denied')), createSocket };
+    const deps: WakeChannelDeps = { listen: () => Promise.reject(new Error('Permission denied')), createSocket };
     await expect(openWakeChannel(settings, vi.fn(), vi.fn(), vi.fn(), deps)).rejects.toThrow('Permission denied');
     expect(createSocket).not.toHaveBeenCalled();
   });

@@ -1,10 +1,8 @@
 // Streams the microphone to the Bridge, which says when the wake phrase was heard. The socket
 // comes back every 3 s after any loss, until the channel is stopped.
 import { bridgeBaseUrl, type Settings } from '../foundation/settings.ts';
-import { audioContextClass } from './media';
-import { decimateToPcm16k } from './pcm';
-import { rms } from './rms';
-import { tapWithScriptProcessor } from './sampleTap';
+import { sharedMicrophone, type MicrophoneHub } from './microphone';
+import { pcmLevel } from './rms';
 
 const RECONNECT_MS = 3000;
 const SOCKET_OPEN = 1;
@@ -19,16 +17,8 @@ export interface WakeChannel {
   pause(paused: boolean): void;
 }
 
-/** Live microphone blocks of 4096 samples. */
-export interface BlockCapture {
-  sampleRate: number;
-  close(): void;
-}
-
-export type OpenBlockCapture = (micId: string, onBlock: (block: Float32Array) => void) => Promise<BlockCapture>;
-
 export interface WakeChannelDeps {
-  openCapture: OpenBlockCapture;
+  listen: MicrophoneHub['listen'];
   createSocket(url: string): WebSocket;
 }
 
@@ -36,38 +26,11 @@ export function wakeAddress(settings: Settings): string {
   return `${bridgeBaseUrl(settings).replace(/^http/, 'ws')}/wake/ws`;
 }
 
-export const openMicrophoneBlocks: OpenBlockCapture = async (micId, onBlock) => {
-  const stream = await navigator.mediaDevices.getUserMedia({
-    audio: {
-      channelCount: 1,
-      echoCancellation: true,
-      noiseSuppression: true,
-      ...(micId ? { deviceId: { exact: micId } } : {}),
-    },
-  });
-  const stopTracks = () => stream.getTracks().forEach((track) => track.stop());
-  try {
-    const context = new (audioContextClass())();
-    void context.resume().catch(() => {});
-    const source = context.createMediaStreamSource(stream);
-    // The script processing node rather than a worklet: both engines run it without a module to load.
-    const tap = tapWithScriptProcessor(context, source, onBlock);
-    return {
-      sampleRate: context.sampleRate,
-      close() {
-        tap.disconnect();
-        stopTracks();
-        void context.close().catch(() => {});
-      },
-    };
-  } catch (error) {
-    stopTracks();
-    throw error;
-  }
-};
+/** A second of 16 kHz 16-bit audio: a link slower than that drops blocks rather than fall behind. */
+const MAX_UNSENT_BYTES = 32000;
 
 const browserDeps: WakeChannelDeps = {
-  openCapture: openMicrophoneBlocks,
+  listen: (micId, listener) => sharedMicrophone.listen(micId, listener),
   createSocket: (url) => new WebSocket(url),
 };
 
@@ -96,12 +59,13 @@ export async function openWakeChannel(
   let socket: WebSocket | undefined;
   let reconnect: ReturnType<typeof setTimeout> | undefined;
 
-  const capture = await deps.openCapture(settings.micId, (block) => {
-    onLevel(rms(block));
-    // Nothing is queued: a block that cannot go out at once (the socket still holds unsent
-    // data) is dropped, so a slow link never builds up a backlog of old audio.
-    if (paused || socket?.readyState !== SOCKET_OPEN || socket.bufferedAmount > 0) return;
-    socket.send(decimateToPcm16k(block, capture.sampleRate));
+  const capture = await deps.listen(settings.micId, {
+    block({ pcm }) {
+      onLevel(pcmLevel(pcm));
+      if (paused || socket?.readyState !== SOCKET_OPEN || socket.bufferedAmount > MAX_UNSENT_BYTES) return;
+      socket.send(pcm.buffer);
+    },
+    ended: (reason) => onStatus(`microphone: ${reason}`),
   });
 
   const lost = (ws: WebSocket | undefined) => {
