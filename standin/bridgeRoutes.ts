@@ -2,6 +2,7 @@ import { localStamp } from './clock.ts';
 import { DEFAULT_TRANSCRIPT, type ScenarioState } from './control.ts';
 import { documentRoutes } from './documentRoutes.ts';
 import { HttpError, jsonObject, textField } from './http.ts';
+import type { KeptAudio } from './keptAudio.ts';
 import { missionRoutes } from './missionRoutes.ts';
 import { recognise } from './recognise.ts';
 import { checkRecording } from './recording.ts';
@@ -22,7 +23,7 @@ function stateRecord(data: BridgeData, fresh: boolean): Record<string, unknown> 
   };
 }
 
-function speechRoutes(scenario: ScenarioState): Route[] {
+function speechRoutes(scenario: ScenarioState, audio: KeptAudio | undefined): Route[] {
   return [
     route('POST', '/tts', async ({ body }) => {
       const text = textField(jsonObject(body), 'text').trim();
@@ -31,14 +32,15 @@ function speechRoutes(scenario: ScenarioState): Route[] {
       return new Reply(200, undefined, { type: 'audio/wav', data: wav });
     }),
     route('POST', '/stt', async ({ body }) => {
-      const audio = body.files.audio;
-      if (!audio) throw new HttpError(400, 'an audio part is required');
-      const check = checkRecording(audio);
+      const upload = body.files.audio;
+      if (!upload) throw new HttpError(400, 'an audio part is required');
+      const check = checkRecording(upload);
       if ('problem' in check) throw new HttpError(400, check.problem);
+      audio?.upload(upload.data);
       // Digital silence holds no words, as a real recogniser would find.
       if (check.silent) return { text: '' };
       if (scenario.transcript !== undefined) return { text: scenario.transcript };
-      const heard = check.speech16k ? await recognise(audio.data) : undefined;
+      const heard = check.speech16k ? await recognise(upload.data) : undefined;
       return { text: heard ?? DEFAULT_TRANSCRIPT };
     }),
   ];
@@ -122,10 +124,10 @@ function profileRoutes(store: Store): Route[] {
   ];
 }
 
-export function bridgeRoutes(store: Store, scenario: ScenarioState): Route[] {
+export function bridgeRoutes(store: Store, scenario: ScenarioState, audio?: KeptAudio): Route[] {
   return [
     ...profileRoutes(store),
-    ...speechRoutes(scenario),
+    ...speechRoutes(scenario, audio),
     ...automationRoutes(store),
     ...goalRoutes(store),
     ...knowledgeRoutes(store),

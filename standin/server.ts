@@ -9,6 +9,7 @@ import { controlRoutes } from './controlRoutes.ts';
 import { CoreRuns } from './coreRuns.ts';
 import { playFault } from './faults.ts';
 import { allowAppOrigin } from './cors.ts';
+import { keptAudio } from './keptAudio.ts';
 import { HttpError, parseBody, readRawBody, sendBytes, sendJson, type ParsedBody } from './http.ts';
 import { redactedRequest } from './redaction.ts';
 import { findRoute, Reply, STREAMED, type Route } from './router.ts';
@@ -31,6 +32,8 @@ export interface StandinOptions {
   deltaDelayMs?: number;
   /** How long a new wake socket may take to send its key before it is closed; default 5000. */
   wakeKeyWaitMs?: number;
+  /** Where the audio it is sent is kept (each /stt upload, the wake stream's PCM); default KESTO_STANDIN_AUDIO_DIR, or nowhere. */
+  audioDir?: string;
 }
 
 export interface Standin {
@@ -103,10 +106,11 @@ export async function startStandin(options: StandinOptions = {}): Promise<Standi
   const key = options.key ?? (process.env.KESTO_STANDIN_KEY || DEFAULT_KEY);
   const scenario = new ScenarioState(options.deltaDelayMs ?? envNumber('KESTO_STANDIN_DELTA_MS', DEFAULT_DELTA_DELAY_MS));
   const store = { data: createSampleData() };
-  const wake = new WakeHub(key, options.wakeKeyWaitMs);
+  const audio = keptAudio(options.audioDir ?? process.env.KESTO_STANDIN_AUDIO_DIR);
+  const wake = new WakeHub(key, options.wakeKeyWaitMs, audio);
   const core = new CoreRuns(scenario, store);
   const control = new StandinControl(scenario, wake, store, { restart: (downMs) => restart(downMs) });
-  const serviceRoutes: Route[] = [...core.routes(), ...bridgeRoutes(store, scenario)];
+  const serviceRoutes: Route[] = [...core.routes(), ...bridgeRoutes(store, scenario, audio)];
   const ownRoutes = controlRoutes(control);
 
   async function handle(req: IncomingMessage, res: ServerResponse): Promise<void> {

@@ -2,6 +2,7 @@ import type { IncomingMessage } from 'node:http';
 import type { Duplex } from 'node:stream';
 import { WebSocketServer, type RawData, type WebSocket } from 'ws';
 import { keyMatches } from './auth.ts';
+import type { KeptAudio } from './keptAudio.ts';
 
 export interface WakeStats {
   /** Sockets open now, authenticated or not. */
@@ -44,6 +45,7 @@ export class WakeHub {
   constructor(
     private readonly key: string,
     private readonly keyWaitMs = WAKE_KEY_WAIT_MS,
+    private readonly audio?: KeptAudio,
   ) {}
 
   accept(req: IncomingMessage, socket: Duplex, head: Buffer): void {
@@ -80,6 +82,7 @@ export class WakeHub {
     const pcm = Array.isArray(data) ? Buffer.concat(data) : Buffer.from(data as ArrayBuffer);
     this.frames += 1;
     this.bytes += pcm.length;
+    this.audio?.wakePcm(pcm);
     for (let at = 0; at + 1 < pcm.length; at += 2) this.peak = Math.max(this.peak, Math.abs(pcm.readInt16LE(at)));
   }
 

@@ -1,8 +1,10 @@
 // Runs inside the page of the test flavour, after a line `const voiceTest = {...}` that names the
 // stand-in and the case: points the settings at the stand-in, then drives one voice case with the
 // real microphone (a private PulseAudio source) and prints "ok NAME" / "not-ok NAME DETAIL".
-// Lines for the test script: "press X Y" / "release X Y" (the mouse button there), "speak" (play
-// the speech into the microphone), "listen" (record the speaker), "focus-other" (another program's
+// Lines for the test script: "press X Y [SIGNAL]" / "release X Y" (the mouse button there; the
+// signal, "tone" or "speech", starts playing 150 ms after the press), "speak" (play the speech into
+// the microphone), "measure tone|speech N" (the Nth upload to /stt against that signal), "measure
+// wake" (the wake stream's PCM against the speech), "words TEXT" (the transcript sent to the Core), "listen" (record the speaker), "focus-other" (another program's
 // window takes the keyboard focus), "key-down KEYS" / "key-up KEYS", "snap NAME", "figure TEXT".
 (async () => {
   const { say, check, sleep, snap, text, waitFor, screenPoint } = window.kestoProbeKit;
@@ -34,34 +36,44 @@
       return;
     }
     await control('reset', {});
-    await control('transcript', { text: transcript });
+    // Push-to-talk and hands-free are heard by the stand-in's recogniser; the other cases script it.
+    if (!['push-to-talk', 'hands-free'].includes(test)) await control('transcript', { text: transcript });
     check('main-screen', await waitFor(() => text().includes('● CORE')), text().slice(0, 160));
     const wakeListening = () => document.querySelector('.wake-pill.good') !== null;
 
     if (test === 'push-to-talk') {
-      // Two holds, as a user would: press, wait for the button to show it records, speak, let go.
+      // Two holds, as a user would: the first records a tone that starts 150 ms after the press
+      // and is understood as nothing; the second records speech, which the recogniser hears.
+      // What reached the page from the host is counted per capture, with when it began.
+      const captured = new Map();
+      await window.kestoHost.listen('mic:block', ({ payload }) => {
+        const seen = captured.get(payload.session) ?? { samples: 0, lost: 0, firstAt: Date.now() };
+        seen.samples += atob(payload.pcm).length / 2;
+        seen.lost += payload.lost;
+        captured.set(payload.session, seen);
+      });
       const mic = document.querySelector('button[aria-label="Hold to talk"]');
       check('mic-button', Boolean(mic) && !mic.disabled);
       const point = middleOf(mic).join(' ');
-      for (const hold of [1, 2]) {
+      for (const [hold, signal, holdMs] of [[1, 'tone', 5000], [2, 'speech', speechMs + 1500]]) {
+        const runsBefore = (await runs()).length;
         const pressedAt = Date.now();
-        say(`press ${point}`);
+        say(`press ${point} ${signal}`);
         check(`recording-${hold}`, await waitFor(() => mic.classList.contains('recording'), 20000));
         say(`figure press-to-recording-${hold} ${Date.now() - pressedAt} ms`);
-        say('speak');
-        await sleep(speechMs + 700);
+        await sleep(holdMs - (Date.now() - pressedAt));
+        const heldMs = Date.now() - pressedAt;
         say(`release ${point}`);
-        check(`message-sent-${hold}`, await waitFor(async () => (await runs()).filter((run) => run.input === transcript).length === hold, 30000),
-          JSON.stringify(await runs()));
-        await waitFor(() => !text().includes('thinking'), 10000);
+        // The last upload of the hold is the whole recording, sent once it was over.
+        await waitFor(() => !mic.classList.contains('recording') && !text().includes('thinking'), 30000);
+        if (signal === 'speech') {
+          check('message-sent', await waitFor(async () => (await runs()).length > runsBefore, 30000), JSON.stringify(await runs()));
+          say(`words ${(await runs()).at(-1)?.input ?? ''}`);
+        }
+        const [session, seen] = [...captured].at(-1) ?? [0, { samples: 0, lost: 0, firstAt: pressedAt }];
+        say(`figure capture-${hold} session ${session}: ${seen.samples} samples (${(seen.samples / 16 / heldMs * 100).toFixed(0)} % of the hold), ${seen.lost} lost, first block ${seen.firstAt - pressedAt} ms after the press`);
+        say(`measure ${signal} ${(await requests('/stt')).length}`);
       }
-      const uploads = await requests('/stt');
-      const files = uploads.map((upload) => upload.body.files[0]);
-      check('wav-uploads', files.length > 0 && files.every((file) => file.name === 'a.wav' && file.type === 'audio/wav'),
-        JSON.stringify(files));
-      // 16 kHz 16-bit mono is 32000 bytes a second; the last upload holds at least the speech.
-      check('wav-holds-the-speech', files.at(-1).size >= 44 + (speechMs / 1000) * 32000, JSON.stringify(files.at(-1)));
-      check('no-notice', !/Speech:|Microphone:/.test(text()), text().slice(0, 200));
       await snap('voice-push-to-talk');
     } else if (test === 'hands-free') {
       check('wake-listening', await waitFor(wakeListening), text().slice(0, 160));
@@ -71,8 +83,9 @@
       check('recording-opens', await waitFor(() => document.querySelector('.mic-btn.recording') !== null, 10000));
       const speakAt = Date.now();
       say('speak');
-      check('message-sent', await waitFor(async () => (await runs()).some((run) => run.input === transcript), 60000),
-        JSON.stringify(await runs()));
+      check('message-sent', await waitFor(async () => (await runs()).length > 0, 60000), JSON.stringify(await runs()));
+      say(`words ${(await runs())[0].input}`);
+      say(`measure speech ${(await requests('/stt')).length}`);
       const [started] = await requests('/core/v1/runs');
       const endedAfter = started.at - speakAt;
       // It ended after the speech, and before the 20 s limit that counts from the wake onwards:
@@ -88,10 +101,9 @@
       say('speak');
       await sleep(speechMs + 500);
       const stats = await control('wake');
-      const rate = new (window.AudioContext || window.webkitAudioContext)().sampleRate;
       check('key-first', stats.firstMessage?.key === key, JSON.stringify(stats.firstMessage));
-      check('frames-16k', stats.frames >= 3 && stats.bytes === stats.frames * Math.floor(4096 / (rate / 16000)) * 2,
-        `${stats.frames} frames, ${stats.bytes} bytes at ${rate} Hz`);
+      check('frames-16k', stats.frames >= 3 && stats.bytes % 2 === 0, `${stats.frames} frames, ${stats.bytes} bytes`);
+      say('measure wake');
       check('frames-not-silent', stats.peak > 3000, `peak ${stats.peak}`);
       say(`figure wake-peak ${stats.peak} over ${stats.frames} frames`);
     } else if (test === 'global-key') {

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Voice in the built window under Xvfb, against the stand-in, with a real microphone: a private
 # PulseAudio whose default source plays espeak-ng speech and whose default sink is recorded.
-# Cases: push-to-talk, the global talk key held while another program has the focus, a
-# hands-free recording after a wake, the wake channel's stream, and the spoken reply. Each case
+# Cases: push-to-talk (a tone, then speech), the global talk key held while another program has
+# the focus, a hands-free recording after a wake, the wake channel's stream, and the spoken reply.
+# The stand-in keeps what it is sent; the uploads and the wake stream are measured against the
+# signals played (how much of the tone, from when; how closely the loudness follows the speech),
+# and the words the stand-in's recogniser read from the uploads against those of the clean file. Each case
 # gets its own window and its own PulseAudio, stopped when it ends.
 # Usage: real_window_voice_test.sh PROBE_EXECUTABLE SHOTS X_TEST_CLIENT
 set -euo pipefail
@@ -53,13 +56,44 @@ start_pulse() {
   pactl set-default-sink spk
 }
 
+# The signals: speech the stand-in's recogniser reads well from the clean file, and a 1 kHz tone.
 transcript="what is on my calendar today"
-espeak-ng -s 150 -w "$work/spoken.wav" -- "$transcript"
+espeak-ng -v en-us+klatt -s 120 -w "$work/spoken.wav" -- "$transcript"
 sox "$work/spoken.wav" -r 44100 -c 1 -b 16 "$work/speech.wav" pad 0.2 0.2
+sox "$work/speech.wav" -r 16000 "$work/speech16k.wav"
+sox -n -r 44100 -c 1 -b 16 "$work/tone.wav" synth 3 sine 1000 vol 0.5
 speech_ms=$(soxi -D "$work/speech.wav" | awk '{ printf "%d", $1 * 1000 }')
 
+# How many of the sentence's words a transcript holds.
+words_heard() {
+  local word count=0
+  for word in $transcript; do [[ " $1 " == *" $word "* ]] && count=$((count + 1)); done
+  echo "$count"
+}
+clean_words=$(words_heard "$(pocketsphinx_continuous -infile "$work/speech16k.wav" -logfn /dev/null 2>/dev/null | tr '\n' ' ')")
+echo "figure recogniser on the clean file: $clean_words of $(wc -w <<<"$transcript") words"
+
 key="voice-$RANDOM$RANDOM"
+export KESTO_STANDIN_AUDIO_DIR=$work/audio
 start_standin "$key" "$work/standin.log"
+
+# measure LABEL WHAT FILE: the recording against its signal, figures printed, limits checked.
+measure() {
+  local label=$1 what=$2 file=$3 figures
+  [ -s "$file" ] || { fail "[$label] no recording to measure ($file)"; return; }
+  if [ "$what" = tone ]; then
+    figures=$(node "$here/real_window_voice_measure.mjs" tone "$file" 1000)
+    echo "figure [$label] tone: $figures"
+    node -e 'const m = JSON.parse(process.argv[1]);
+      process.exit(m.toneSeconds >= 0.95 * 3 && Math.abs(m.hz - 1000) <= 20 && m.startSeconds >= 0 && m.startSeconds <= 0.25 ? 0 : 1)' \
+      "$figures" || fail "[$label] the upload does not hold the tone whole from its start: $figures"
+  else
+    figures=$(node "$here/real_window_voice_measure.mjs" envelope "$work/speech16k.wav" "$file")
+    echo "figure [$label] $what: $figures"
+    node -e 'process.exit(JSON.parse(process.argv[1]).correlation >= 0.8 ? 0 : 1)' "$figures" ||
+      fail "[$label] the recording's loudness does not follow the speech: $figures"
+  fi
+}
 
 # One case: a fresh home (installed, so the main screen shows), a fresh PulseAudio, the window
 # driven by the probe; the PulseAudio is stopped again. The names after the case's are the checks
@@ -83,11 +117,24 @@ run_case() {
 
 # The lines for the microphone, the speaker, the mouse and the keyboard.
 on_probe_line() {
-  local name=$1 line=$2 x y spk
+  local name=$1 line=$2 x y spk signal what n heard
   case "$line" in
-    "probe press "*) read -r x y <<<"${line#probe press }"; xdotool mousemove "$x" "$y" mousedown 1 ;;
+    "probe press "*)
+      read -r x y signal <<<"${line#probe press }"
+      xdotool mousemove "$x" "$y" mousedown 1
+      if [ -n "$signal" ]; then (sleep 0.15 && exec paplay -d mic "$work/$signal.wav") & player_pid=$!; fi ;;
     "probe release "*) read -r x y <<<"${line#probe release }"; xdotool mousemove "$x" "$y" mouseup 1 ;;
-    "probe speak") paplay -d mic "$work/speech.wav" & player_pid=$! ;;
+    "probe speak")
+      rm -f "$work/audio/wake.pcm"
+      paplay -d mic "$work/speech.wav" & player_pid=$! ;;
+    "probe measure wake") measure "$name" wake "$work/audio/wake.pcm" ;;
+    "probe measure "*)
+      read -r what n <<<"${line#probe measure }"
+      measure "$name" "$what" "$work/audio/$(printf 'stt-%03d.wav' "$n")" ;;
+    "probe words "*)
+      heard=$(words_heard "${line#probe words }")
+      echo "figure [$name] recogniser on the upload: $heard of $(wc -w <<<"$transcript") words (\"${line#probe words }\")"
+      [ "$heard" -ge $((clean_words - 1)) ] || fail "[$name] the transcript holds $heard words of the sentence, the clean file $clean_words" ;;
     "probe listen")
       timeout 40 parec -d spk.monitor --rate=16000 --channels=1 --format=s16le >"$work/speaker.raw" &
       listener_pid=$!
@@ -115,8 +162,7 @@ speaker_heard_reply() {
 # KESTO_VOICE_CASES="a b" runs only those cases, when working on one.
 selected() { [[ -z "${KESTO_VOICE_CASES:-}" || " $KESTO_VOICE_CASES " == *" $1 "* ]]; }
 
-selected push-to-talk && run_case push-to-talk main-screen mic-button recording-1 message-sent-1 recording-2 message-sent-2 wav-uploads \
-  wav-holds-the-speech no-notice
+selected push-to-talk && run_case push-to-talk main-screen mic-button recording-1 recording-2 message-sent
 selected global-key && run_case global-key main-screen talk-key-bound recording-opens message-sent reply-synthesised \
   sent-once window-not-raised no-notice
 selected hands-free && run_case hands-free main-screen wake-listening recording-opens message-sent ends-after-speech ends-by-itself wav-uploads
