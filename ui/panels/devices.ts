@@ -27,7 +27,8 @@ export async function listAudioDevices(
   host: HostMicrophones | undefined = hostMicrophones,
 ): Promise<AudioDevices> {
   if (!media?.enumerateDevices) throw new Error('device listing is not available');
-  const [all, fromHost] = await Promise.all([media.enumerateDevices(), host?.()]);
+  // A host without a capture of its own refuses the list; the page's microphones serve there.
+  const [all, fromHost] = await Promise.all([media.enumerateDevices(), host?.().catch(() => undefined)]);
   return {
     microphones: fromHost ?? ofKind(all, 'audioinput', 'Microphone'),
     speakers: ofKind(all, 'audiooutput', 'Speaker'),

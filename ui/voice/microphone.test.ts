@@ -3,6 +3,8 @@ import { createFakeHost, type FakeHost } from '../foundation/fakeHost';
 import {
   createMicrophoneHub,
   hostMicrophone,
+  hostOrWebMicrophone,
+  NO_HOST_CAPTURE,
   pcmFromBase64,
   type MicrophoneBlock,
   type MicrophoneListener,
@@ -144,6 +146,19 @@ describe('the host capture', () => {
     host.emit('mic:block', hostBlock(1, 2, [3]));
     await settling;
     expect(log.samples()).toEqual([1, 2, 3]);
+  });
+
+  it('leaves the capture to the page where the host has none, and passes on any other refusal', async () => {
+    host = createFakeHost({ mic_open: () => Promise.reject(NO_HOST_CAPTURE) });
+    window.kestoHost = host;
+    const getUserMedia = vi.fn(() => Promise.reject(new Error('Permission denied')));
+    Object.defineProperty(navigator, 'mediaDevices', { value: { getUserMedia }, configurable: true });
+    await expect(hostOrWebMicrophone('', listenerLog().listener)).rejects.toThrow('Permission denied');
+    expect(getUserMedia).toHaveBeenCalledTimes(1);
+    host = createFakeHost({ mic_open: () => Promise.reject('Stream error: No such entity') });
+    window.kestoHost = host;
+    await expect(hostOrWebMicrophone('gone', listenerLog().listener)).rejects.toBe('Stream error: No such entity');
+    expect(getUserMedia).toHaveBeenCalledTimes(1);
   });
 
   it('stops listening when the host refuses to open', async () => {

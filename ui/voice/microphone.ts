@@ -2,6 +2,7 @@
 // push-to-talk, hands-free recording, the wake channel and the level meter read the same samples.
 // In the window the host captures natively (WebKit's own capture loses samples there); in a plain
 // browser the page captures through Web Audio.
+import { errorText } from '../foundation/errorText';
 import { invokeHost, listenHost } from '../foundation/host';
 import { audioContextClass } from './media';
 import { decimateToPcm16k } from './pcm';
@@ -194,5 +195,18 @@ export function createMicrophoneHub(source: () => MicrophoneSource): MicrophoneH
   };
 }
 
-/** The host's capture in the window, the page's in a plain browser. */
-export const sharedMicrophone = createMicrophoneHub(() => (window.kestoHost ? hostMicrophone : webMicrophone));
+/** What a host without a capture of its own answers; the page's capture serves there. */
+export const NO_HOST_CAPTURE = 'The microphone cannot be captured on this platform';
+
+/** The host's capture in the window, the page's in a plain browser or where the host has none. */
+export const hostOrWebMicrophone: MicrophoneSource = async (micId, listener) => {
+  if (!window.kestoHost) return webMicrophone(micId, listener);
+  try {
+    return await hostMicrophone(micId, listener);
+  } catch (error) {
+    if (errorText(error) !== NO_HOST_CAPTURE) throw error;
+    return webMicrophone(micId, listener);
+  }
+};
+
+export const sharedMicrophone = createMicrophoneHub(() => hostOrWebMicrophone);
