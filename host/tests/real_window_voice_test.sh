@@ -115,15 +115,29 @@ run_case() {
   expect_reported "$name" "$log" "$@"
 }
 
+# CPU time (clock ticks) of the window's process so far.
+host_cpu_ticks() {
+  local pid
+  pid=$(pgrep -n -x kesto-probe) || { echo 0; return; }
+  awk '{ print $14 + $15 }' "/proc/$pid/stat"
+}
+cpu_at_press=0 time_at_press=0
+
 # The lines for the microphone, the speaker, the mouse and the keyboard.
 on_probe_line() {
   local name=$1 line=$2 x y spk signal what n heard
   case "$line" in
     "probe press "*)
       read -r x y signal <<<"${line#probe press }"
+      cpu_at_press=$(host_cpu_ticks) time_at_press=$(date +%s%N)
       xdotool mousemove "$x" "$y" mousedown 1
       if [ -n "$signal" ]; then (sleep 0.15 && exec paplay -d mic "$work/$signal.wav") & player_pid=$!; fi ;;
-    "probe release "*) read -r x y <<<"${line#probe release }"; xdotool mousemove "$x" "$y" mouseup 1 ;;
+    "probe release "*)
+      read -r x y <<<"${line#probe release }"
+      xdotool mousemove "$x" "$y" mouseup 1
+      # The window's own process captures and hands the blocks over; the page draws elsewhere.
+      awk -v ticks=$(($(host_cpu_ticks) - cpu_at_press)) -v hz="$(getconf CLK_TCK)" -v ns=$(($(date +%s%N) - time_at_press)) \
+        -v name="$name" 'BEGIN { printf "figure [%s] window process CPU while recording: %.1f %% of one core\n", name, 100 * ticks / hz / (ns / 1e9) }' ;;
     "probe speak")
       rm -f "$work/audio/wake.pcm"
       paplay -d mic "$work/speech.wav" & player_pid=$! ;;
