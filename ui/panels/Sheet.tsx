@@ -1,5 +1,6 @@
 import type { ComponentChildren } from 'preact';
 import { useRef } from 'preact/hooks';
+import { useFocusTrap } from '../foundation/focusTrap';
 import './sheets.css';
 
 interface SheetProps {
@@ -14,6 +15,8 @@ export function Sheet({ label, dark, onBackdrop, children }: SheetProps) {
   // Only a press that starts on the backdrop counts, so a text selection dragged out of a field
   // does not close the sheet.
   const pressedBackdrop = useRef(false);
+  const box = useRef<HTMLDivElement>(null);
+  useFocusTrap(box);
   return (
     <div
       class={`sheet-backdrop${dark ? ' dark' : ''}`}
@@ -23,7 +26,7 @@ export function Sheet({ label, dark, onBackdrop, children }: SheetProps) {
         pressedBackdrop.current = false;
       }}
     >
-      <div class="sheet" role="dialog" aria-label={label}>
+      <div class="sheet" role="dialog" aria-label={label} ref={box}>
         {children}
       </div>
     </div>

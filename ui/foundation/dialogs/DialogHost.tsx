@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { dialogService, type DialogRequest, type DialogService } from './dialogService';
+import { useFocusTrap } from '../focusTrap';
 import './dialogs.css';
 
 const PROMPT_FOCUS_DELAY_MS = 40;
@@ -32,6 +33,8 @@ function DialogBox({ request, onAnswer }: DialogBoxProps) {
   const isPrompt = request.kind === 'prompt';
   const [text, setText] = useState(isPrompt ? request.value : '');
   const input = useRef<HTMLInputElement>(null);
+  const box = useRef<HTMLDivElement>(null);
+  useFocusTrap(box);
 
   useEffect(() => {
     if (!isPrompt) return;
@@ -61,7 +64,7 @@ function DialogBox({ request, onAnswer }: DialogBoxProps) {
   const danger = request.kind === 'confirm' && request.danger;
   return (
     <div class="dlg-backdrop" onMouseDown={onBackdropPress}>
-      <div class="dlg-box" role="dialog" aria-modal="true" aria-label={request.title} tabIndex={-1} onKeyDown={onKeyDown}>
+      <div class="dlg-box" role="dialog" aria-modal="true" aria-label={request.title} tabIndex={-1} onKeyDown={onKeyDown} ref={box}>
         <div class="dlg-title">{request.title}</div>
         {request.body && <div class="dlg-body">{request.body}</div>}
         {isPrompt && (

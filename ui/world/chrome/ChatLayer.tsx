@@ -1,5 +1,6 @@
 import type { ComponentChildren, Ref } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
+import { useFocusTrap } from '../../foundation/focusTrap';
 import { ApprovalButtons, MoreWaiting } from '../../conversation/ApprovalButtons';
 import { oldestWaiting, type WaitingApprovals } from '../../conversation/approvals';
 import type { ApprovalChoice, ChatMessage } from '../../conversation/types';
@@ -107,6 +108,8 @@ export function ChatLayer(props: ChatLayerProps) {
   const { onAnswer } = props;
   const waiting = oldestWaiting(props.approvals);
   const input = useRef<HTMLInputElement>(null);
+  const box = useRef<HTMLDivElement>(null);
+  useFocusTrap(box);
   const pressedOnBackdrop = useRef(false);
   useEffect(() => {
     if (focusRequest > 0) input.current?.focus();
@@ -124,7 +127,7 @@ export function ChatLayer(props: ChatLayerProps) {
         pressedOnBackdrop.current = false;
       }}
     >
-      <div class="chat-box glass" role="dialog" aria-label="Chat">
+      <div class="chat-box glass" role="dialog" aria-label="Chat" ref={box}>
         <ChatMessages
           class="chat-list"
           history={history}
