@@ -3,7 +3,7 @@ SHELL := /bin/bash
 BUILD := build
 UI_DIST := ui/dist/index.html
 
-.PHONY: deps ui host build run dev test test-host test-ui test-e2e bench fuzz standin clean
+.PHONY: deps ui host build package run dev test test-host test-ui test-e2e bench fuzz standin clean
 
 deps:
 	@scripts/bootstrap.sh
@@ -16,6 +16,10 @@ host: ui
 	cmake --build --preset release
 
 build: host
+
+# The Debian package of the application, in build/release (see README.md).
+package: build
+	cmake --build --preset release --target package
 
 run: build
 	scripts/run.sh
