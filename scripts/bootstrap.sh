@@ -7,7 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libbrotli-dev nlohmann-json3-dev libgtest-dev libsecret-1-dev
   nodejs npm
-  xvfb xauth xdotool imagemagick procps
+  xvfb xauth xdotool imagemagick procps x11-utils
+  dpkg-dev lintian appstream desktop-file-utils
   chromium espeak-ng sox fonts-dejavu-core fonts-symbola
   pulseaudio pulseaudio-utils gstreamer1.0-pulseaudio dbus-daemon gnome-keyring libglib2.0-bin
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
