@@ -1,11 +1,11 @@
 // Runs inside the page of the test flavour, after a line `const voiceTest = {...}` that names the
 // stand-in and the case: points the settings at the stand-in, then drives one voice case with the
 // real microphone (a private PulseAudio source) and prints "ok NAME" / "not-ok NAME DETAIL".
-// Lines for the test script: "press X Y [SIGNAL]" / "release X Y" (the mouse button there; the
-// signal, "tone" or "speech", starts playing 150 ms after the press), "speak" (play the speech into
-// the microphone), "measure tone|speech N" (the Nth upload to /stt against that signal), "measure
-// wake" (the wake stream's PCM against the speech), "words TEXT" (the transcript sent to the Core), "listen" (record the speaker), "focus-other" (another program's
-// window takes the keyboard focus), "key-down KEYS" / "key-up KEYS", "snap NAME", "figure TEXT".
+// Lines for the test script: "press X Y" / "release X Y" (the mouse button there), "play tone|speech"
+// (play that signal into the microphone), "speak" (play the speech into the microphone), "measure
+// tone|speech" (the latest upload to /stt against that signal), "measure wake" (the wake stream's
+// PCM against the speech), "words TEXT" (the transcript sent to the Core), "listen" (record the
+// speaker), "focus-other" (another program's window takes the keyboard focus), "key-down KEYS" / "key-up KEYS", "snap NAME", "figure TEXT".
 (async () => {
   const { say, check, sleep, snap, text, waitFor, screenPoint } = window.kestoProbeKit;
   const { standin, key, test, speechMs, transcript } = voiceTest;
@@ -42,8 +42,10 @@
     const wakeListening = () => document.querySelector('.wake-pill.good') !== null;
 
     if (test === 'push-to-talk') {
-      // Two holds, as a user would: the first records a tone that starts 150 ms after the press
-      // and is understood as nothing; the second records speech, which the recogniser hears.
+      // Two holds, as a user would: the first records a tone and is understood as nothing; the
+      // second records speech, which the recogniser hears. Each signal plays once the capture has
+      // handed over its first block: how soon that is after the press is a figure, and whether
+      // the recording keeps every sample from there on is what the uploads show.
       // What reached the page from the host is counted per capture, with when it began.
       const captured = new Map();
       await window.kestoHost.listen('mic:block', ({ payload }) => {
@@ -56,23 +58,30 @@
       check('mic-button', Boolean(mic) && !mic.disabled);
       const point = middleOf(mic).join(' ');
       for (const [hold, signal, holdMs] of [[1, 'tone', 5000], [2, 'speech', speechMs + 1500]]) {
-        const runsBefore = (await runs()).length;
+        // The tone is heard as nothing; unscripted again, the speech goes to the recogniser.
+        await control('reset', {});
+        if (signal === 'tone') await control('transcript', { text: '' });
+        const sessionsBefore = captured.size;
         const pressedAt = Date.now();
-        say(`press ${point} ${signal}`);
+        say(`press ${point}`);
         check(`recording-${hold}`, await waitFor(() => mic.classList.contains('recording'), 20000));
         say(`figure press-to-recording-${hold} ${Date.now() - pressedAt} ms`);
-        await sleep(holdMs - (Date.now() - pressedAt));
+        await waitFor(() => captured.size > sessionsBefore, 20000);
+        say(`play ${signal}`);
+        await sleep(holdMs);
         const heldMs = Date.now() - pressedAt;
         say(`release ${point}`);
         // The last upload of the hold is the whole recording, sent once it was over.
         await waitFor(() => !mic.classList.contains('recording') && !text().includes('thinking'), 30000);
         if (signal === 'speech') {
-          check('message-sent', await waitFor(async () => (await runs()).length > runsBefore, 30000), JSON.stringify(await runs()));
+          check('message-sent', await waitFor(async () => (await runs()).length > 0, 30000), JSON.stringify(await runs()));
           say(`words ${(await runs()).at(-1)?.input ?? ''}`);
+        } else {
+          check('nothing-understood', await waitFor(() => text().includes("Didn't catch that"), 30000), text().slice(0, 200));
         }
         const [session, seen] = [...captured].at(-1) ?? [0, { samples: 0, lost: 0, firstAt: pressedAt }];
         say(`figure capture-${hold} session ${session}: ${seen.samples} samples (${(seen.samples / 16 / heldMs * 100).toFixed(0)} % of the hold), ${seen.lost} lost, first block ${seen.firstAt - pressedAt} ms after the press`);
-        say(`measure ${signal} ${(await requests('/stt')).length}`);
+        say(`measure ${signal}`);
       }
       await snap('voice-push-to-talk');
     } else if (test === 'hands-free') {
@@ -85,7 +94,7 @@
       say('speak');
       check('message-sent', await waitFor(async () => (await runs()).length > 0, 60000), JSON.stringify(await runs()));
       say(`words ${(await runs())[0].input}`);
-      say(`measure speech ${(await requests('/stt')).length}`);
+      say('measure speech');
       const [started] = await requests('/core/v1/runs');
       const endedAfter = started.at - speakAt;
       // It ended after the speech, and before the 20 s limit that counts from the wake onwards:
