@@ -69,9 +69,12 @@ for _ in $(seq 60); do
 done
 kill -0 "$pid" 2>/dev/null || { fail "[installed] the window exited early"; cat "$work/window.log"; }
 [ "$main_screen" -eq 1 ] || fail "[installed] the main screen did not show (green share $share)"
-window=$(xdotool search --onlyvisible --classname "^${app_id//./\\.}\$" | head -n1)
-# The window's icon comes from the installed resources.
-xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (128 x 128)' || fail "[installed] the window has no icon from share/kesto"
+window=$(xdotool search --onlyvisible --classname "^${app_id//./\\.}\$" | head -n1 || true)
+[ -n "$window" ] || fail "[installed] no visible window of class $app_id"
+# The window's icon comes from the installed resources. Read whole before matching: a grep -q on
+# xprop's pipe stops reading at the match, and xprop, still drawing the icon, ends on a broken pipe.
+icon=$(xprop -id "$window" _NET_WM_ICON 2>&1 || true)
+[[ "$icon" == *'Icon (128 x 128)'* ]] || fail "[installed] the window has no icon from share/kesto"
 
 echo "screenshots: $shots"
 [ "$failures" -eq 0 ]
