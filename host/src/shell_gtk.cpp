@@ -88,13 +88,19 @@ private:
   static void on_page_process_end(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self) {
     auto* shell = static_cast<GtkShell*>(self);
     const std::string address = page_address(*shell->context_);
-    if (shell->recovery_.on_end(PageRecovery::Clock::now()) == RecoveryStep::reload) {
-      webkit_web_view_load_uri(view, restarted_address(address).c_str());
-      return;
-    }
     const PageProcessEnd end = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? PageProcessEnd::crashed
                                : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? PageProcessEnd::out_of_memory
                                                                                     : PageProcessEnd::ended;
+    const bool reload = shell->recovery_.on_end(PageRecovery::Clock::now()) == RecoveryStep::reload;
+    g_message("the page's process ended (%s); %s",
+              end == PageProcessEnd::crashed         ? "crashed"
+              : end == PageProcessEnd::out_of_memory ? "out of memory"
+                                                     : "ended",
+              reload ? "loading it again" : "showing the plain page");
+    if (reload) {
+      webkit_web_view_load_uri(view, restarted_address(address).c_str());
+      return;
+    }
     webkit_web_view_load_alternate_html(view, recovery_page(end, address).c_str(), address.c_str(), nullptr);
   }
 

@@ -74,7 +74,9 @@ fi
 kill_page_process() {
   local window_pid page_pid
   window_pid=$(pgrep -n -x -f "$probe") || { fail "[recovery] no window process"; return; }
-  page_pid=$(pgrep -P "$window_pid" -f WebKitWebProcess | head -n1) || { fail "[recovery] no page process"; return; }
+  # The newest: the one started for the page's latest load, should the engine keep an older one.
+  page_pid=$(pgrep -n -P "$window_pid" -f WebKitWebProcess) || { fail "[recovery] no page process"; return; }
+  echo "recovery: page processes $(pgrep -P "$window_pid" -f WebKitWebProcess | tr '\n' ' ')- ending $page_pid"
   kill -KILL "$page_pid"
   killed_at=$(date +%s)
 }
