@@ -16,8 +16,15 @@ fi
 mkdir -p "$shots"
 work=$(mktemp -d) pid=""
 source "$here/real_window_kit.sh"
+# The window's page and network processes outlive it briefly and still write into its home.
 cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  local helpers="" helper
+  if [ -n "$pid" ]; then
+    helpers=$(pgrep -P "$pid" || true)
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  fi
+  for helper in $helpers; do timeout 5 tail --pid="$helper" -f /dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
