@@ -212,19 +212,29 @@ it('reads the voice level every frame, except while thinking', async () => {
 
 it('opens a specialist on a quick click and closes on a click into empty space, ignoring long presses', async () => {
   await sharedWorld();
+  // Labels keep right of the rail, so at the usual width Finance's stands beside its orb rather than
+  // under it; a wider window brings the orb in and the label back under it.
+  const wide = 2 * WIDTH;
+  await page.setViewportSize({ width: wide, height: HEIGHT });
+  await waitFrames(3);
   const finance = await labelBox('Finance');
   // The label hangs 1.35 units below its orb's centre; Finance floats 14 units from the camera.
   const pixelsPerUnit = HEIGHT / 2 / (14 * Math.tan((19 * Math.PI) / 180));
   const orbX = finance.x + finance.width / 2;
   const orbY = finance.y + finance.height / 2 - 1.35 * pixelsPerUnit;
-  await clickAt(orbX, orbY);
-  expect(await focusCalls()).toEqual(['financien']);
+  try {
+    await clickAt(orbX, orbY);
+    expect(await focusCalls()).toEqual(['financien']);
 
-  await clickAt(WIDTH / 2, 12);
-  expect(await focusCalls()).toEqual([null]);
+    await clickAt(wide / 2, 12);
+    expect(await focusCalls()).toEqual([null]);
 
-  await clickAt(orbX, orbY, 300);
-  expect(await focusCalls()).toEqual([]);
+    await clickAt(orbX, orbY, 300);
+    expect(await focusCalls()).toEqual([]);
+  } finally {
+    await page.setViewportSize({ width: WIDTH, height: HEIGHT });
+    await waitFrames(3);
+  }
 
   // A click on a label: first the orb test under the pointer, then the label itself.
   const label = await labelBox('Ops · Tandeo');
