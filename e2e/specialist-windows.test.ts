@@ -187,9 +187,11 @@ describe('what the windows send', () => {
     expect(screen.standin.control.runs().map((run) => run.input)).toEqual([
       'How are we doing financially? Compare today and this month with previous periods.',
     ]);
+    // Escape closes the chat layer only; the windows under it stay.
     await page.keyboard.press('Escape');
+    await page.locator('.chat-backdrop').waitFor({ state: 'detached' });
+    await settled(page, 4);
 
-    await openFinance(page);
     screen.standin.control.nextReply('Payouts look fine.');
     const chat = windowNamed(page, 'Chat · Finance');
     await chat.getByPlaceholder('Ask Finance anything…').fill('  any late payouts?  ');
