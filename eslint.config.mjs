@@ -1,6 +1,7 @@
 // Lint for the interface, the host's page scripts, the stand-in, the browser tests and the
 // benchmarks. Besides the usual TypeScript and hooks rules it holds the interface's layer order: a
-// folder imports only folders below it, and world, panels and missions never import each other.
+// folder imports only folders below it, and world, panels and missions never import each other;
+// preact/compat stays out.
 import js from '@eslint/js';
 import reactHooks from 'eslint-plugin-react-hooks';
 import tseslint from 'typescript-eslint';
@@ -18,24 +19,28 @@ const LAYERS = {
   screen: [],
 };
 
-const layerRules = Object.entries(LAYERS)
-  .filter(([, forbidden]) => forbidden.length > 0)
-  .map(([folder, forbidden]) => ({
-    files: [`ui/${folder}/**/*.{ts,tsx}`],
-    rules: {
-      'no-restricted-imports': [
-        'error',
-        {
-          patterns: [
-            {
-              regex: `^(\\.\\./)+(${forbidden.join('|')})(/|$)`,
-              message: `ui/${folder} may import only folders below it (foundation ← services ← voice ← conversation ← world, panels, missions ← screen); hand it what it needs from the screen instead.`,
-            },
-          ],
-        },
-      ],
-    },
-  }));
+const layerRules = Object.entries(LAYERS).map(([folder, forbidden]) => ({
+  files: [`ui/${folder}/**/*.{ts,tsx}`],
+  rules: {
+    'no-restricted-imports': [
+      'error',
+      {
+        paths: [
+          {
+            name: 'preact/compat',
+            message: 'compat weighs on the start and rewrites every element\'s props; ui/foundation/viewHooks has what the views use.',
+          },
+        ],
+        patterns: forbidden.length === 0 ? [] : [
+          {
+            regex: `^(\\.\\./)+(${forbidden.join('|')})(/|$)`,
+            message: `ui/${folder} may import only folders below it (foundation ← services ← voice ← conversation ← world, panels, missions ← screen); hand it what it needs from the screen instead.`,
+          },
+        ],
+      },
+    ],
+  },
+}));
 
 export default tseslint.config(
   { ignores: ['**/node_modules/**', 'ui/dist/**', 'build/**', 'e2e/artifacts/**'] },

@@ -1,5 +1,5 @@
 import { useMemo } from 'preact/hooks';
-import { useSyncExternalStore } from 'preact/compat';
+import { useSyncExternalStore } from '../foundation/viewHooks';
 import type { Conversation } from '../conversation/controller';
 import { settingsStorage } from '../foundation/keyring';
 import { saveAppConfig } from '../services/bridge';

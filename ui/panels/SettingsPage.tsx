@@ -1,5 +1,5 @@
 import { useEffect } from 'preact/hooks';
-import { useSyncExternalStore } from 'preact/compat';
+import { useSyncExternalStore } from '../foundation/viewHooks';
 import type { ConnectionStatus } from '../conversation/types';
 import type { KeyState } from '../foundation/keyring';
 import type { Settings } from '../foundation/settings';

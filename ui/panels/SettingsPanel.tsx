@@ -1,5 +1,5 @@
 import { useMemo } from 'preact/hooks';
-import { useSyncExternalStore } from 'preact/compat';
+import { useSyncExternalStore } from '../foundation/viewHooks';
 import type { Conversation } from '../conversation/controller';
 import { confirmDialog } from '../foundation/dialogs';
 import { settingsStorage } from '../foundation/keyring';

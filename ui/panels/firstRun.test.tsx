@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
-import { useSyncExternalStore } from 'preact/compat';
+import { useSyncExternalStore } from '../foundation/viewHooks';
 import type { AppConfig } from '../conversation/types';
 import { readAppConfig } from '../services/records';
 import type { Settings } from '../foundation/settings';

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
-import { useSyncExternalStore } from 'preact/compat';
+import { useSyncExternalStore } from '../foundation/viewHooks';
 import { SettingsPage, type RulesService } from './SettingsPage';
 import { createSettingsPanelState, RULE_REMOVED, type SettingsPanelState } from './settingsPanelState';
 import { createSettingsEditor } from './settingsEditor';

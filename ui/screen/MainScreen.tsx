@@ -7,7 +7,7 @@
 // Every layer (the world, the chrome, the chat layer, each panel and sheet) sits in its own error
 // boundary: a view that throws gives way to a quiet line in its place, the rest keeps working.
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { useSyncExternalStore } from 'preact/compat';
+import { useSyncExternalStore } from '../foundation/viewHooks';
 import { awaitingCount, commandBarLine, subtitleText } from '../conversation/derived';
 import { oldestWaiting } from '../conversation/approvals';
 import type { ApprovalChoice } from '../conversation/types';

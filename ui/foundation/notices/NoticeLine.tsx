@@ -1,5 +1,5 @@
 import { useEffect } from 'preact/hooks';
-import { useSyncExternalStore } from 'preact/compat';
+import { useSyncExternalStore } from '../viewHooks';
 import { notices as defaultNotices, type NoticeService } from './noticeService';
 import './notices.css';
 

@@ -1,7 +1,7 @@
 // The six steps of a mission drawn as a graph: the full canvas of a selected mission and the mini
 // graph of a board card. Nodes and edges take plain values, so a streamed piece re-renders only
 // the node whose text changed.
-import { memo } from 'preact/compat';
+import { memo } from '../../foundation/viewHooks';
 import type { WaitingApprovals } from '../../conversation/approvals';
 import type { MissionsSnapshot } from '../store';
 import type { Mission } from '../vocabulary';

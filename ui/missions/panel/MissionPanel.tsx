@@ -1,4 +1,4 @@
-import { memo, useSyncExternalStore } from 'preact/compat';
+import { memo, useSyncExternalStore } from '../../foundation/viewHooks';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { ApprovalButtons, type ApprovalProps } from '../../conversation/ApprovalButtons';
 import type { WaitingApprovals } from '../../conversation/approvals';

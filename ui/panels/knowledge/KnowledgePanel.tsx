@@ -1,5 +1,5 @@
 import { useEffect, useRef } from 'preact/hooks';
-import { useSyncExternalStore } from 'preact/compat';
+import { useSyncExternalStore } from '../../foundation/viewHooks';
 import type { MemoryEntry } from '../../services/records';
 import { PanelSheet } from '../sheet/PanelSheet';
 import type { StatusLine } from '../statusLine';

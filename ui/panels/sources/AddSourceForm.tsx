@@ -1,4 +1,4 @@
-import { useSyncExternalStore } from 'preact/compat';
+import { useSyncExternalStore } from '../../foundation/viewHooks';
 import { useEffect } from 'preact/hooks';
 import type { SourceForm } from '../../services/records';
 import type { Sources } from './sourcesState';

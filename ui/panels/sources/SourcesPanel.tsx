@@ -1,6 +1,6 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect } from 'preact/hooks';
-import { useSyncExternalStore } from 'preact/compat';
+import { useSyncExternalStore } from '../../foundation/viewHooks';
 import type { CatalogEntry, ConnectedSource } from '../../services/records';
 import { PanelSheet } from '../sheet/PanelSheet';
 import type { StatusLine } from '../statusLine';

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
-import { useSyncExternalStore } from 'preact/compat';
+import { useSyncExternalStore } from '../../foundation/viewHooks';
 import type { Conversation } from '../../conversation/controller';
 import { awaitingCount } from '../../conversation/derived';
 import type { StatusLine } from '../statusLine';
