@@ -221,11 +221,13 @@ describe('what the windows send', () => {
     await screen.standin.control.waitForRequest({ method: 'POST', path: '/cron/weekly-report/pause' }, PATIENCE_MS);
     // The fresh state shows it paused: no run button, the switch offers to resume.
     await weekly.getByRole('switch', { name: 'Resume' }).waitFor();
+    await notice.getByText('⏸ Weekly revenue report paused').waitFor();
     expect(await weekly.getByRole('button', { name: 'Run now' }).count()).toBe(0);
     expect(screen.standin.control.requests({ method: 'GET', path: '/state' }).at(-1)?.query).toEqual({ refresh: '1' });
 
     await weekly.getByRole('switch', { name: 'Resume' }).click();
     await weekly.getByRole('switch', { name: 'Pause' }).waitFor();
+    await notice.getByText('▶ Weekly revenue report resumed').waitFor();
     expect(screen.standin.control.data.automations.find((a) => a.id === 'weekly-report')?.enabled).toBe(true);
   }, 180_000);
 });

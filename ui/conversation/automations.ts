@@ -31,18 +31,20 @@ export function switchActionFor(automation: Automation): AutomationAction {
 
 /**
  * Flips the switch, then refreshes the state with a fresh gathering so the switch shows what the
- * Bridge now holds. Answers the failure's message, or nothing when it worked.
+ * Bridge now holds. Answers the line to show: "⏸ {name} paused", "▶ {name} resumed", or the
+ * failure's message.
  */
 export async function switchAutomation(
   automation: Automation,
   call: AutomationCall,
   refreshState: (fresh: boolean) => Promise<void>,
-): Promise<string | null> {
+): Promise<string> {
+  const action = switchActionFor(automation);
   try {
-    await call(automation.id, switchActionFor(automation));
+    await call(automation.id, action);
   } catch (error) {
     return errorText(error);
   }
   void refreshState(true);
-  return null;
+  return action === 'pause' ? `⏸ ${automation.name} paused` : `▶ ${automation.name} resumed`;
 }

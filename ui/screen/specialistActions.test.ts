@@ -56,7 +56,7 @@ describe('specialist actions', () => {
     expect(failing.conversation.setNotice).toHaveBeenCalledWith('run failed (500)');
   });
 
-  it('pauses an enabled automation and resumes a paused one, then gathers a fresh state', async () => {
+  it('pauses an enabled automation and resumes a paused one, says so in the notice, then gathers a fresh state', async () => {
     const { actions, automationAction, conversation } = setup();
     await actions.switchAutomation(weekly);
     await actions.switchAutomation({ ...weekly, enabled: false });
@@ -65,7 +65,7 @@ describe('specialist actions', () => {
       ['weekly-report', 'resume'],
     ]);
     expect(conversation.refreshState.mock.calls).toEqual([[true], [true]]);
-    expect(conversation.setNotice).not.toHaveBeenCalled();
+    expect(conversation.setNotice.mock.calls).toEqual([['⏸ Weekly report paused'], ['▶ Weekly report resumed']]);
   });
 
   it('a refused switch reports in the notice and changes nothing else', async () => {

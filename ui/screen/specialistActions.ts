@@ -29,8 +29,7 @@ export function createSpecialistActions({ conversation, view, automationAction }
       conversation.setNotice(await runAutomationNow(automation, automationAction));
     },
     async switchAutomation(automation) {
-      const failure = await switchAutomation(automation, automationAction, conversation.refreshState);
-      if (failure !== null) conversation.setNotice(failure);
+      conversation.setNotice(await switchAutomation(automation, automationAction, conversation.refreshState));
     },
     setDraft: view.setSpecialistDraft,
     openAddSource: () => view.setAddSourceOpen(true),

@@ -6,6 +6,7 @@ import { createMissionStore } from '../store';
 import type { Mission } from '../vocabulary';
 import type { WaitingApprovals } from '../../conversation/approvals';
 import { MissionPanel } from './MissionPanel';
+import { notices } from '../../foundation/notices/noticeService';
 
 afterEach(cleanup);
 
@@ -125,6 +126,32 @@ describe('mission control panel', () => {
 
     store.closeStep('run', 'builder');
     await waitFor(() => expect(screen.queryByRole('group', { name: 'BUILD approval' })).toBeNull());
+  });
+
+  it.each<[string, (panel: ReturnType<typeof showPanel>) => Promise<void>, string]>([
+    [
+      'a launch refused',
+      async ({ runner }) => {
+        runner.startMission.mockRejectedValueOnce(new Error('Creating mission failed (500)'));
+        fireEvent.click(await screen.findByRole('button', { name: /20 leads/ }));
+        fireEvent.click(button(/Launch mission/)!);
+      },
+      '✗ Creating mission failed (500)',
+    ],
+    [
+      'a deletion refused',
+      async ({ bridge }) => {
+        bridge.deleteMission.mockRejectedValueOnce(new Error('Deleting mission failed (404)'));
+        await open('Mission stop');
+        fireEvent.click(button('Delete Mission stop')!);
+      },
+      'Deleting mission failed (404)',
+    ],
+  ])('%s is said in the panel and on the main screen\'s notice line', async (_case, act, said) => {
+    notices.dismiss();
+    await act(showPanel());
+    expect(await screen.findByText(said)).toBeTruthy();
+    expect(notices.current()?.text).toBe(said);
   });
 
   it('returns to the composer when the selected mission is deleted', async () => {

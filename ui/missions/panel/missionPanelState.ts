@@ -1,6 +1,7 @@
 // The mission control panel's own state, fresh each time the panel opens, and what its buttons
 // do. Missions themselves live in the store and keep running when the panel closes.
 import { errorText } from '../../foundation/errorText';
+import { showNotice } from '../../foundation/notices/noticeService';
 import type { Settings } from '../../foundation/settings';
 import { createStore } from '../../foundation/store';
 import type { MissionHandlers, MissionRunner } from '../runner';
@@ -78,6 +79,11 @@ export function createMissionPanel(deps: MissionPanelDeps) {
     viewMode: 'canvas',
   });
   const set = (patch: Partial<MissionPanelState>) => state.update((s) => ({ ...s, ...patch }));
+  // The panel's own line, and the main screen's notice line, which outlives the panel.
+  const report = (notice: string) => {
+    set({ notice });
+    showNotice(notice);
+  };
 
   return {
     snapshot: state.snapshot,
@@ -99,7 +105,7 @@ export function createMissionPanel(deps: MissionPanelDeps) {
       try {
         await deps.store.loadMissions(settings, deps.lifetime);
       } catch (error) {
-        if (!deps.lifetime.aborted) set({ notice: errorText(error) });
+        if (!deps.lifetime.aborted) report(errorText(error));
       }
     },
 
@@ -111,7 +117,7 @@ export function createMissionPanel(deps: MissionPanelDeps) {
         const mission = await deps.runner.startMission(deps.settings(), brief, business, deps.handlers);
         set({ selected: mission.id, brief: '', openItem: null });
       } catch (error) {
-        set({ notice: `✗ ${errorText(error)}` });
+        report(`✗ ${errorText(error)}`);
       } finally {
         set({ starting: false });
       }
@@ -141,16 +147,16 @@ export function createMissionPanel(deps: MissionPanelDeps) {
       if (!(await deps.confirm(`Delete mission "${title}"?`, { ok: 'Delete', danger: true }))) return;
       if (state.snapshot().selected === id) set({ selected: null, openItem: null });
       deps.store.deleteMission(deps.settings(), id, deps.lifetime).catch((error: unknown) => {
-        if (!deps.lifetime.aborted) set({ notice: errorText(error) });
+        if (!deps.lifetime.aborted) report(errorText(error));
       });
     },
 
     async copy(text: string): Promise<void> {
       try {
         await deps.writeClipboard(text);
-        set({ notice: '✓ copied' });
+        report('✓ copied');
       } catch {
-        set({ notice: '✗ copy failed' });
+        report('✗ copy failed');
       }
     },
   };

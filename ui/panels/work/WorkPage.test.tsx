@@ -5,6 +5,7 @@ import { createStatusLine } from '../statusLine';
 import { testConversation, testSettings } from '../testConversation';
 import type { WorkService } from './actions';
 import { localDate } from '../../foundation/time';
+import { notices } from '../../foundation/notices/noticeService';
 import type { WorkLoads } from './lists';
 import { WorkPage } from './WorkPage';
 
@@ -80,6 +81,9 @@ describe('pause and resume everything', () => {
     expect(requests).toEqual(['briefing pause', 'report pause']);
     expect(freshPolls(fetchState)).toBe(1);
     expect(screen.queryAllByRole('switch', { checked: true })).toEqual([]);
+    // Said in the panel and on the main screen's notice line, which stays when the panel closes.
+    await screen.findByText('⏸ 2 automations paused');
+    expect(notices.current()?.text).toBe('⏸ 2 automations paused');
   });
 
   it('sends nothing when the answer is no', async () => {
@@ -106,6 +110,7 @@ describe('pause and resume everything', () => {
     expect(confirm).not.toHaveBeenCalled();
     expect(requests).toEqual(['briefing resume', 'watch resume', 'report resume']);
     expect(screen.queryByText('resume failed (500)')).toBeNull();
+    await screen.findByText('▶ 2 of 3 automations resumed');
   });
 });
 

@@ -35,19 +35,19 @@ function workActions(over: Partial<WorkActionDeps> = {}, { failure = '', note = 
 }
 
 describe('work actions', () => {
-  it.each<[string, (actions: WorkActions) => Promise<void>, string, string | null, string]>([
+  it.each<[string, (actions: WorkActions) => Promise<void>, string, string, string]>([
     ['pause a goal', (a) => a.pauseGoal(), 'goal pause', '⏸ goal paused (±1 min)', 'Goal action failed (500)'],
     ['resume a goal', (a) => a.resumeGoal(), 'goal resume', '▶ goal resumed (±1 min)', 'Goal action failed (500)'],
     ['finish a goal', (a) => a.finishGoal(), 'goal clear', 'goal completed (±1 min)', 'Goal action failed (500)'],
     ['set a goal', (a) => a.setGoal(), 'start Tidy up', '◎ Goal started: Tidy up', 'describe the goal in a few words'],
     ['run an automation now', (a) => a.runNow(daily), 'daily run', '▶ Daily digest started', 'run failed (404)'],
-    ['switch an enabled automation', (a) => a.flipSwitch(daily), 'daily pause', null, 'pause failed (500)'],
-    ['switch a paused automation', (a) => a.flipSwitch(paused), 'watch resume', null, 'resume failed (500)'],
+    ['switch an enabled automation', (a) => a.flipSwitch(daily), 'daily pause', '⏸ Daily digest paused', 'pause failed (500)'],
+    ['switch a paused automation', (a) => a.flipSwitch(paused), 'watch resume', '▶ Payout watch resumed', 'resume failed (500)'],
   ])('%s: one request, its line on success, the bare message on failure', async (_case, act, request, success, failure) => {
     const done = workActions();
     await act(done.actions);
     expect(done.requests).toEqual([request]);
-    expect(done.reported).toEqual(success === null ? [] : [success]);
+    expect(done.reported).toEqual([success]);
 
     const failed = workActions({}, { failure });
     await act(failed.actions);

@@ -38,11 +38,20 @@ export function createWorkActions(deps: WorkActionDeps) {
     }
   }
 
-  /** Sends one request per automation, one after the other; single failures do not stop the rest. */
+  /**
+   * Sends one request per automation, one after the other; single failures do not stop the rest.
+   * Reports how many took it: "⏸ 3 automations paused", or "⏸ 2 of 3 automations paused".
+   */
   async function each(automations: readonly Automation[], action: 'pause' | 'resume'): Promise<void> {
+    let done = 0;
     for (const automation of automations) {
-      await service.automationAction(automation.id, action).catch(() => {});
+      await service.automationAction(automation.id, action).then(
+        () => done++,
+        () => {},
+      );
     }
+    const count = done === automations.length ? `${done}` : `${done} of ${automations.length}`;
+    report(action === 'pause' ? `⏸ ${count} automations paused` : `▶ ${count} automations resumed`);
   }
 
   return {
@@ -68,8 +77,7 @@ export function createWorkActions(deps: WorkActionDeps) {
       report(await runAutomationNow(automation, service.automationAction));
     },
     async flipSwitch(automation: Automation): Promise<void> {
-      const failure = await switchAutomation(automation, service.automationAction, deps.refreshState);
-      if (failure !== null) report(failure);
+      report(await switchAutomation(automation, service.automationAction, deps.refreshState));
     },
     /** Pauses every enabled automation after asking, or resumes them all when none is enabled. */
     async pauseOrResumeAll(): Promise<void> {

@@ -34,7 +34,7 @@ export function Subtitle({ text }: { text: string }) {
 }
 
 export function Hint() {
-  return <div class="hint">Click an orb · every part opens as its own window · Esc closes everything</div>;
+  return <div class="hint">Click an orb · every part opens as its own window · Esc closes the one in front</div>;
 }
 
 export function TalkHint({ recording }: { recording: boolean }) {
