@@ -2,13 +2,12 @@
 // connection sheet, onboarding, the main screen, the chat layer, each specialist arrangement,
 // each panel and settings. No serious or critical violation; the lesser ones are listed.
 import { createRequire } from 'node:module';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import type { AxeResults } from 'axe-core';
 import { useMainScreen } from './main-screen-page';
-import { launchBrowser, serveBuiltInterface, type LaunchedBrowser, type Served } from './harness';
+import { useRig } from './harness';
 import { installHost, PATIENCE_MS } from './page-helpers';
-import { startStandin, type Standin } from '../standin/server';
 
 const AXE_SOURCE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 const SPECIALISTS = ['Finance', 'Ops · Tandeo', 'Ops · Plumora', 'Communications', 'Chief of Staff', 'Briefing', 'Plumora Growth'];
@@ -46,36 +45,26 @@ function report(findings: Finding[]) {
 }
 
 describe('first screens', () => {
-  let browser: LaunchedBrowser;
-  let served: Served;
-  let standin: Standin;
-
-  beforeAll(async () => {
-    [browser, served, standin] = await Promise.all([launchBrowser(), serveBuiltInterface(), startStandin({ port: 0 })]);
-  });
-
-  afterAll(async () => {
-    await Promise.all([served?.close(), browser?.close(), standin?.close()]);
-  });
+  const rig = useRig({ serve: 'built', standin: { port: 0 } });
 
   it('setup screen, connection sheet and onboarding', async () => {
     const findings: Finding[] = [];
     // Without a host the engine counts as missing: the setup screen.
-    const setup = await browser.context.newPage();
-    await setup.goto(served.url);
+    const setup = await rig.browser.context.newPage();
+    await setup.goto(rig.served.url);
     await setup.locator('.lic-card').waitFor();
     findings.push(...(await audit(setup, 'setup screen')));
     await setup.close();
 
-    standin.control.data.appConfig = { onboarded: false };
-    const page = await browser.context.newPage();
+    rig.standin.control.data.appConfig = { onboarded: false };
+    const page = await rig.browser.context.newPage();
     await page.addInitScript(installHost);
-    await page.goto(served.url);
+    await page.goto(rig.served.url);
     const sheet = page.getByRole('dialog', { name: 'Connection to the Core' });
     await sheet.waitFor();
     findings.push(...(await audit(page, 'connection sheet')));
-    await sheet.getByLabel('Bridge address').fill(standin.url);
-    await sheet.getByLabel('API key').fill(standin.key);
+    await sheet.getByLabel('Bridge address').fill(rig.standin.url);
+    await sheet.getByLabel('API key').fill(rig.standin.key);
     await sheet.getByLabel('API key').press('Enter');
     await page.getByRole('dialog', { name: 'Welcome' }).waitFor();
     findings.push(...(await audit(page, 'onboarding')));

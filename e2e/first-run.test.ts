@@ -1,9 +1,8 @@
 // A new user's first start against the stand-in: the connection sheet, connecting with the demo
 // key, onboarding written to the profile, and the settings page's tabs; and a start whose keyring
 // keeps the key back.
-import { afterAll, beforeAll, expect, it } from 'vitest';
-import { startStandin, type Standin } from '../standin/server';
-import { launchBrowser, serveBuiltInterface, type LaunchedBrowser, type Served } from './harness';
+import { expect, it } from 'vitest';
+import { useRig } from './harness';
 import { KEYRING_DEADLINE_MS, KEYRING_SILENT } from '../ui/foundation/keyring';
 import { installHost, PATIENCE_MS, screenshotsIn, type TestHost } from './page-helpers';
 
@@ -11,30 +10,20 @@ const shoot = screenshotsIn('first-run');
 // Generous: two page loads and eight screenshots of a software-WebGL page on a shared machine.
 const WALK_TIMEOUT_MS = 120_000;
 
-let browser: LaunchedBrowser;
-let served: Served;
-let standin: Standin;
-
-beforeAll(async () => {
-  [browser, served, standin] = await Promise.all([launchBrowser(), serveBuiltInterface(), startStandin({ port: 0 })]);
-});
-
-afterAll(async () => {
-  await Promise.all([served?.close(), browser?.close(), standin?.close()]);
-});
+const rig = useRig({ serve: 'built', standin: { port: 0 } });
 
 it('connects from the first screen, walks onboarding and shows every settings tab', async () => {
-  standin.control.data.appConfig = { onboarded: false };
-  const page = await browser.context.newPage();
+  rig.standin.control.data.appConfig = { onboarded: false };
+  const page = await rig.browser.context.newPage();
   await page.addInitScript(installHost);
-  await page.goto(served.url);
+  await page.goto(rig.served.url);
 
   const sheet = page.getByRole('dialog', { name: 'Connection to the Core' });
   await sheet.waitFor();
   await shoot(page, '1-connection-sheet');
 
-  await sheet.getByLabel('Bridge address').fill(standin.url);
-  await sheet.getByLabel('API key').fill(standin.key);
+  await sheet.getByLabel('Bridge address').fill(rig.standin.url);
+  await sheet.getByLabel('API key').fill(rig.standin.key);
   // The typed key already connects, and the profile read then opens onboarding behind the sheet.
   const welcome = page.getByRole('dialog', { name: 'Welcome' });
   await welcome.waitFor();
@@ -57,17 +46,17 @@ it('connects from the first screen, walks onboarding and shows every settings ta
   await shoot(page, '5-onboarding-step-3');
   await welcome.getByRole('button', { name: 'Skip' }).click();
 
-  const put = await standin.control.waitForRequest({ method: 'PUT', path: '/appconfig' }, PATIENCE_MS);
+  const put = await rig.standin.control.waitForRequest({ method: 'PUT', path: '/appconfig' }, PATIENCE_MS);
   const profile = { company: 'Tolv Management', userName: 'Dorin', assistantName: 'Kesto', onboarded: true };
   expect(put.body).toEqual(profile);
-  expect(standin.control.data.appConfig).toEqual(profile);
+  expect(rig.standin.control.data.appConfig).toEqual(profile);
   await welcome.waitFor({ state: 'detached' });
 
   await page.getByRole('button', { name: 'Settings' }).click();
   await page.getByRole('heading', { name: 'ACCOUNT' }).waitFor();
   await shoot(page, '6-settings-account');
   const longRule = `terminal ${'git log --oneline --graph --decorate '.repeat(6)}*`;
-  standin.control.data.rules.push(longRule);
+  rig.standin.control.data.rules.push(longRule);
   await page.getByRole('button', { name: 'PERMISSIONS' }).click();
   const chipText = page.locator('.settings-chip-text', { hasText: 'terminal git log' });
   await chipText.waitFor();
@@ -90,11 +79,11 @@ it('connects from the first screen, walks onboarding and shows every settings ta
 }, WALK_TIMEOUT_MS);
 
 it('opens the main screen without the key when the keyring keeps silent, and takes the key when it comes', async () => {
-  standin.control.data.appConfig = { onboarded: true };
-  const page = await browser.context.newPage();
+  rig.standin.control.data.appConfig = { onboarded: true };
+  const page = await rig.browser.context.newPage();
   await page.addInitScript(installHost, 'silent' as const);
-  await page.addInitScript((bridgeUrl) => localStorage.setItem('kesto.settings.v1', JSON.stringify({ bridgeUrl })), standin.url);
-  await page.goto(served.url);
+  await page.addInitScript((bridgeUrl) => localStorage.setItem('kesto.settings.v1', JSON.stringify({ bridgeUrl })), rig.standin.url);
+  await page.goto(rig.served.url);
 
   await page.locator('.main-screen').waitFor({ state: 'attached' });
   const waited = await page.evaluate(() => performance.now() - (window as unknown as { testHost: TestHost }).testHost.keyAskedAt!);
@@ -107,10 +96,10 @@ it('opens the main screen without the key when the keyring keeps silent, and tak
   expect(await line.textContent()).toBe(`Key not yet available: ${KEYRING_SILENT}Try the keyring again`);
   await shoot(page, '9-settings-key-not-yet-available');
 
-  await page.evaluate((key) => (window as unknown as { testHost: TestHost }).testHost.handOverKey(key), standin.key);
+  await page.evaluate((key) => (window as unknown as { testHost: TestHost }).testHost.handOverKey(key), rig.standin.key);
   await page.getByText('● CORE').waitFor();
   await line.waitFor({ state: 'detached' });
-  expect(await page.getByLabel('API key').inputValue()).toBe(standin.key);
-  expect(await page.evaluate(() => localStorage.getItem('kesto.settings.v1'))).not.toContain(standin.key);
+  expect(await page.getByLabel('API key').inputValue()).toBe(rig.standin.key);
+  expect(await page.evaluate(() => localStorage.getItem('kesto.settings.v1'))).not.toContain(rig.standin.key);
   await page.close();
 }, WALK_TIMEOUT_MS);

@@ -7,6 +7,9 @@ import { extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type BrowserContext, type BrowserContextOptions } from 'playwright-core';
 import { createServer as createViteServer } from 'vite';
+import { afterAll, beforeAll } from 'vitest';
+import { startStandin, type Standin, type StandinOptions } from '../standin/server';
+import { makeSpeechWav, type SpeechWav } from './fixtures/voiceAudio';
 
 export const repoRoot = resolve(fileURLToPath(new URL('..', import.meta.url)));
 
@@ -108,4 +111,68 @@ function listen(server: Server): Promise<Served> {
       });
     });
   });
+}
+
+export interface RigOptions {
+  /** The built interface as the host serves it, or single modules for the pages under e2e/pages/. */
+  serve: 'built' | 'modules';
+  /** Starts a stand-in with these options; none without. */
+  standin?: StandinOptions;
+  /** Speech the browser's fake microphone plays, made when the rig starts and removed when it stops. */
+  microphone?: { text: string; silenceBeforeS: number; silenceAfterS: number; once?: boolean };
+}
+
+/** A browser, what it is served and, where asked for, a stand-in and a fake microphone. */
+export type Rig<Options extends RigOptions = RigOptions> = {
+  browser: LaunchedBrowser;
+  served: Served;
+  close(): Promise<void>;
+} & (Options['standin'] extends StandinOptions ? { standin: Standin } : unknown) &
+  (Options['microphone'] extends object ? { microphone: SpeechWav } : unknown);
+
+interface AnyRig {
+  browser?: LaunchedBrowser;
+  served?: Served;
+  standin?: Standin;
+  microphone?: SpeechWav;
+}
+
+/** Starts what `options` asks for, all at once; `close` stops whatever of it is running then. */
+async function startInto(rig: AnyRig, options: RigOptions): Promise<void> {
+  const { microphone } = options;
+  if (microphone) rig.microphone = makeSpeechWav(microphone.text, microphone.silenceBeforeS, microphone.silenceAfterS);
+  const fakeAudioCapture = rig.microphone && (microphone?.once ? `${rig.microphone.path}%noloop` : rig.microphone.path);
+  const served = options.serve === 'built' ? serveBuiltInterface() : serveModules();
+  await Promise.all([
+    launchBrowser({ fakeAudioCapture }).then((browser) => (rig.browser = browser)),
+    served.then((server) => (rig.served = server)),
+    options.standin && startStandin(options.standin).then((standin) => (rig.standin = standin)),
+  ]);
+}
+
+async function stop(rig: AnyRig): Promise<void> {
+  await Promise.all([rig.served?.close(), rig.browser?.close(), rig.standin?.close()]);
+  rig.microphone?.remove();
+}
+
+/** For scripts outside a test file; stop it with `close`, which a failed start has done already. */
+export async function startRig<Options extends RigOptions>(options: Options): Promise<Rig<Options>> {
+  const rig: AnyRig & { close(): Promise<void> } = { close: () => stop(rig) };
+  await startInto(rig, options).catch(async (error: unknown) => {
+    await stop(rig);
+    throw error;
+  });
+  return rig as Rig<Options>;
+}
+
+/**
+ * Starts the rig before a test file's (or describe block's) tests and stops it after them. Its
+ * fields are there once the tests run; a test may put a restarted stand-in in `standin`, and that
+ * one is stopped.
+ */
+export function useRig<Options extends RigOptions>(options: Options): Rig<Options> {
+  const rig: AnyRig & { close(): Promise<void> } = { close: () => stop(rig) };
+  beforeAll(() => startInto(rig, options));
+  afterAll(() => stop(rig));
+  return rig as Rig<Options>;
 }

@@ -1,10 +1,9 @@
 // Shared ground for the main screen's browser tests: the stand-in, a fake microphone, and a page
 // whose host reports the engine installed and whose settings point at the stand-in.
-import { afterAll, beforeAll, beforeEach, expect } from 'vitest';
+import { beforeEach, expect } from 'vitest';
 import type { BrowserContext, Page } from 'playwright-core';
-import { startStandin, type Standin } from '../standin/server';
-import { makeSpeechWav, type SpeechWav } from './fixtures/voiceAudio';
-import { launchBrowser, serveBuiltInterface, type LaunchedBrowser, type Served } from './harness';
+import type { Standin } from '../standin/server';
+import { useRig } from './harness';
 import { installHost, PATIENCE_MS, screenshotsIn } from './page-helpers';
 
 export const TRANSCRIPT = 'What is on my calendar today?';
@@ -55,25 +54,17 @@ export interface MainScreenFixture {
 
 /** Registers the hooks of one test file; every test gets a fresh browser context. */
 export function useMainScreen(): MainScreenFixture {
-  let browser: LaunchedBrowser;
-  let served: Served;
-  let microphone: SpeechWav;
+  const rig = useRig({
+    serve: 'built',
+    standin: { port: 0, key: 'e2e-key', deltaDelayMs: 15 },
+    microphone: { text: 'What is on my calendar today', silenceBeforeS: 0.3, silenceAfterS: 30 },
+  });
   let context: BrowserContext | undefined;
-  const fixture = {} as MainScreenFixture;
-
-  beforeAll(async () => {
-    microphone = makeSpeechWav('What is on my calendar today', 0.3, 30);
-    [browser, served, fixture.standin] = await Promise.all([
-      launchBrowser({ fakeAudioCapture: microphone.path }),
-      serveBuiltInterface(),
-      startStandin({ port: 0, key: 'e2e-key', deltaDelayMs: 15 }),
-    ]);
-  });
-
-  afterAll(async () => {
-    await Promise.all([served?.close(), browser?.close(), fixture.standin?.close()]);
-    microphone?.remove();
-  });
+  const fixture = {
+    get standin() {
+      return rig.standin;
+    },
+  } as MainScreenFixture;
 
   beforeEach(async () => {
     const { control } = fixture.standin;
@@ -81,7 +72,7 @@ export function useMainScreen(): MainScreenFixture {
     control.setDeltaDelay(15);
     control.setTranscript(TRANSCRIPT);
     await context?.close();
-    context = await browser.newContext({ viewport: { width: 1100, height: 700 } });
+    context = await rig.browser.newContext({ viewport: { width: 1100, height: 700 } });
     const pageErrors: string[] = [];
     context.on('weberror', (error) => pageErrors.push(error.error().message));
     fixture.pageErrors = pageErrors;
@@ -93,7 +84,7 @@ export function useMainScreen(): MainScreenFixture {
     const requests: string[] = [];
     context.on('request', (request) => requests.push(request.url()));
     fixture.requests = requests;
-    fixture.appUrl = served.url;
+    fixture.appUrl = rig.served.url;
   });
 
   fixture.open = async (overrides = {}) => {
@@ -103,7 +94,7 @@ export function useMainScreen(): MainScreenFixture {
     await page.addInitScript(installHost);
     await page.addInitScript(countRecordedChunks);
     await page.addInitScript(keepOrStoreSettings, { settings });
-    await page.goto(served.url);
+    await page.goto(rig.served.url);
     await page.getByText('● CORE').waitFor();
     return page;
   };

@@ -1,7 +1,7 @@
 // The setup screen in a real browser: every phase drawn, the bar's width, and the way to the main screen.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { launchBrowser, serveBuiltInterface, type LaunchedBrowser, type Served } from './harness';
+import { useRig } from './harness';
 import { screenshotsIn } from './page-helpers';
 
 const shoot = screenshotsIn('setup-screen');
@@ -37,22 +37,12 @@ function installFakeHost({ setupState, runSetupFailure }: FakeHostScript) {
   });
 }
 
-let browser: LaunchedBrowser;
-let served: Served;
-
-beforeAll(async () => {
-  [browser, served] = await Promise.all([launchBrowser(), serveBuiltInterface()]);
-});
-
-afterAll(async () => {
-  await served?.close();
-  await browser?.close();
-});
+const rig = useRig({ serve: 'built' });
 
 async function openWith(script: FakeHostScript): Promise<Page> {
-  const page = await browser.context.newPage();
+  const page = await rig.browser.context.newPage();
   await page.addInitScript(installFakeHost, script);
-  await page.goto(served.url);
+  await page.goto(rig.served.url);
   return page;
 }
 
@@ -123,7 +113,7 @@ describe('setup screen', () => {
   });
 
   it('shows only "Looking around…" before the main screen when installed', async () => {
-    const page = await browser.context.newPage();
+    const page = await rig.browser.context.newPage();
     await page.addInitScript(installFakeHost, { setupState: 'installed' } satisfies FakeHostScript);
     // Hold the check's answer back until the test has seen the first phase.
     await page.addInitScript(() => {
@@ -132,7 +122,7 @@ describe('setup screen', () => {
       held.kestoHost.invoke = (name) =>
         name === 'setup_state' ? new Promise((resolve) => (held.answerSetupCheck = () => resolve(invoke(name)))) : invoke(name);
     });
-    await page.goto(served.url);
+    await page.goto(rig.served.url);
     await page.getByText('Looking around…').waitFor();
     await shoot(page, '1-checking');
     await page.waitForFunction(() => 'answerSetupCheck' in window);

@@ -1,33 +1,23 @@
 // Recording in Chromium with a fake microphone playing generated speech, against the stand-in
 // Bridge: hands-free endpointing and push-to-talk.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startStandin, type Standin } from '../standin/server';
-import { makeSpeechWav, type SpeechWav } from './fixtures/voiceAudio';
+import { describe, expect, it } from 'vitest';
 import { liveTracks, logOf, openVoicePage } from './fixtures/voicePage';
 import type { Page } from 'playwright-core';
-import { launchBrowser, serveModules, type LaunchedBrowser, type Served } from './harness';
+import { useRig } from './harness';
 import { PATIENCE_MS } from './page-helpers';
 
-let standin: Standin;
-let modules: Served;
-let microphone: SpeechWav;
-let browser: LaunchedBrowser;
-
-beforeAll(async () => {
-  microphone = makeSpeechWav('Please tell me how the business is doing today, and what is on my calendar this afternoon.', 0, 30);
-  [standin, modules, browser] = await Promise.all([
-    startStandin({ port: 0, key: 'voice-key' }),
-    serveModules(),
-    launchBrowser({ fakeAudioCapture: `${microphone.path}%noloop` }),
-  ]);
+const rig = useRig({
+  serve: 'modules',
+  standin: { port: 0, key: 'voice-key' },
+  microphone: {
+    text: 'Please tell me how the business is doing today, and what is on my calendar this afternoon.',
+    silenceBeforeS: 0,
+    silenceAfterS: 30,
+    once: true,
+  },
 });
 
-afterAll(async () => {
-  await Promise.all([browser?.close(), modules?.close(), standin?.close()]);
-  microphone?.remove();
-});
-
-const voicePage = () => openVoicePage(browser, modules, standin);
+const voicePage = () => openVoicePage(rig);
 const patiently = { timeout: PATIENCE_MS };
 
 /** Keeps the button held until the page has recorded `chunks` chunks of 250 ms. */
@@ -36,7 +26,7 @@ const holdFor = (page: Page, chunks: number) =>
 
 describe('recording in the browser', () => {
   it('ends a hands-free recording by itself after the speech and transcribes it at the Bridge', async () => {
-    standin.control.setTranscript('how is the business doing');
+    rig.standin.control.setTranscript('how is the business doing');
     const page = await voicePage();
     const result = await page.evaluate(() => window.voicePage.recordUtterance());
 
@@ -47,13 +37,13 @@ describe('recording in the browser', () => {
     // tests. The 20 s ceiling counts from the same start, so an end before it was the silence's.
     expect(result.peakLevel).toBeGreaterThan(0.02);
     expect(result.firstVoiceAt).toBeDefined();
-    expect(result.lastVoiceAt - result.firstVoiceAt!).toBeGreaterThan(microphone.speechMs / 2);
+    expect(result.lastVoiceAt - result.firstVoiceAt!).toBeGreaterThan(rig.microphone.speechMs / 2);
     expect(result.endpointAt - result.lastVoiceAt).toBeGreaterThanOrEqual(2000);
     expect(result.endpointAt).toBeLessThan(20_000);
     expect(result).toMatchObject({ text: 'how is the business doing', type: 'audio/wav' });
     // 16 kHz 16-bit mono: 32000 bytes a second of the recording, which outlasts the speech.
-    expect(result.size).toBeGreaterThan(44 + (microphone.speechMs / 1000) * 32000);
-    const uploads = standin.control.requests({ method: 'POST', path: '/stt' });
+    expect(result.size).toBeGreaterThan(44 + (rig.microphone.speechMs / 1000) * 32000);
+    const uploads = rig.standin.control.requests({ method: 'POST', path: '/stt' });
     expect(uploads.length).toBeGreaterThan(0);
     for (const upload of uploads) {
       expect(upload.body).toEqual({
@@ -66,8 +56,8 @@ describe('recording in the browser', () => {
   });
 
   it('records push-to-talk while held and sends the transcript', async () => {
-    standin.control.reset();
-    standin.control.setTranscript('push to talk works');
+    rig.standin.control.reset();
+    rig.standin.control.setTranscript('push to talk works');
     const page = await voicePage();
     await page.evaluate(() => window.voicePage.startPushToTalk());
     expect(await liveTracks(page)).toBe(1);
@@ -93,8 +83,8 @@ describe('recording in the browser', () => {
   });
 
   it('ends a hold whose microphone goes away, releasing it, and records again on the next press', async () => {
-    standin.control.reset();
-    standin.control.setTranscript('the microphone is back');
+    rig.standin.control.reset();
+    rig.standin.control.setTranscript('the microphone is back');
     const page = await voicePage();
     await page.evaluate(() => window.voicePage.startPushToTalk());
     await holdFor(page, 2);
@@ -109,7 +99,7 @@ describe('recording in the browser', () => {
       'notice Microphone: the recording stopped by itself',
     ]);
     await expect.poll(() => page.evaluate(() => window.voicePage.openContexts()), patiently).toBe(0);
-    expect(standin.control.requests({ method: 'POST', path: '/stt' })).toEqual([]);
+    expect(rig.standin.control.requests({ method: 'POST', path: '/stt' })).toEqual([]);
 
     await page.evaluate(() => window.voicePage.startPushToTalk());
     expect(await liveTracks(page)).toBe(1);

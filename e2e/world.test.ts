@@ -4,7 +4,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import type { BrowserContext, Page } from 'playwright-core';
-import { launchBrowser, repoRoot, serveModules, type LaunchedBrowser, type Served } from './harness';
+import { repoRoot, useRig } from './harness';
 import { DRAWING_LEVELS } from '../ui/world/framePace';
 import { PATIENCE_MS } from './page-helpers';
 
@@ -13,8 +13,7 @@ const HEIGHT = 450;
 const artifacts = join(repoRoot, 'e2e/artifacts');
 const patiently = { timeout: PATIENCE_MS };
 
-let browser: LaunchedBrowser;
-let served: Served;
+const rig = useRig({ serve: 'modules' });
 let page: Page;
 
 // Counts what the page creates and releases: GPU objects, window listeners and frame requests.
@@ -66,21 +65,17 @@ function trackResources() {
 
 beforeAll(async () => {
   mkdirSync(artifacts, { recursive: true });
-  browser = await launchBrowser();
-  served = await serveModules();
-  await browser.context.addInitScript(trackResources);
+  await rig.browser.context.addInitScript(trackResources);
 });
 
 afterAll(async () => {
   await shared?.close();
-  await served?.close();
-  await browser?.close();
 });
 
-async function openWorld(context: BrowserContext = browser.context) {
+async function openWorld(context: BrowserContext = rig.browser.context) {
   page = await context.newPage();
   await page.setViewportSize({ width: WIDTH, height: HEIGHT });
-  await page.goto(`${served.url}/e2e/pages/world.html`);
+  await page.goto(`${rig.served.url}/e2e/pages/world.html`);
   await page.waitForSelector('.world canvas');
   await waitFrames(3);
 }
@@ -273,7 +268,7 @@ it('follows the size of its container, drawing it at one of its levels', async (
  * canvas has just lost its GPU context; it comes back `restoreAfterMs` later when that is given.
  */
 async function worldLosingContext(restoreAfterMs?: number) {
-  const context = await browser.newContext();
+  const context = await rig.browser.newContext();
   await context.clock.install();
   await openWorld(context);
   await context.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
