@@ -49,10 +49,11 @@ describe('starting the main screen', () => {
         .map((entry) => new URL(entry.name).pathname.replace(/-[\w-]{8}\.js$/, ''));
     }, FIRST_FRAME);
     expect(loadedBeforeFrame).toContain('/assets/MainScreen');
-    for (const view of ['SettingsPanel', 'MissionPanel', 'SpecialistWindows', 'WorkPanel', 'InboxPanel'])
-      expect(loadedBeforeFrame).not.toContain(`/assets/${view}`);
-    for (const view of ['SettingsPanel', 'SpecialistWindows', 'WorkPanel', 'InboxPanel', 'KnowledgePanel', 'SourcesPanel'])
-      expect(scripts().some((path) => path.includes(`/${view}-`))).toBe(true);
+    // Views, and the code behind them: the microphone's, the missions' and the panels' states.
+    const later = ['SettingsPanel', 'MissionPanel', 'SpecialistWindows', 'WorkPanel', 'InboxPanel', 'KnowledgePanel', 'SourcesPanel'];
+    const behind = ['voiceCapture', 'runner', 'store', 'sourcesState', 'knowledgeState'];
+    for (const part of [...later, ...behind]) expect(loadedBeforeFrame).not.toContain(`/assets/${part}`);
+    await poll(() => [...later, ...behind].filter((part) => !scripts().some((path) => path.includes(`/${part}-`)))).toEqual([]);
   });
 
   it('shows a view whose code cannot be fetched as its quiet line with "Try again", which then brings it', async () => {

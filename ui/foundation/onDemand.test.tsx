@@ -2,7 +2,7 @@ import type { ComponentType } from 'preact';
 import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { ErrorBoundary } from './ErrorBoundary';
-import { onDemand } from './onDemand';
+import { onDemand, onDemandPart, WithPart } from './onDemand';
 
 afterEach(cleanup);
 
@@ -79,6 +79,23 @@ describe('views loaded on demand', () => {
     expect(screen.queryByRole('status')).toBeNull();
     pending[1].resolve();
     expect(await screen.findByText('Hello Ada')).toBeTruthy();
+  });
+
+  it('hands a view the state it waits for once that arrives, and offers "Try again" when it cannot', async () => {
+    const pending: Array<{ resolve(value: { name: string }): void; reject(error: unknown): void }> = [];
+    const part = onDemandPart(() => new Promise<{ name: string }>((resolve, reject) => pending.push({ resolve, reject })));
+    const Partly = () => <WithPart part={part}>{(state) => <Greeting name={state.name} />}</WithPart>;
+    render(<Screen View={Partly} />);
+    pending[0].reject(new TypeError('Failed to fetch dynamically imported module'));
+    const fallback = await screen.findByRole('status');
+    expect(fallback.textContent).toBe('Settings could not be shown' + 'Try again');
+
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    expect(pending).toHaveLength(2);
+    expect(screen.getByRole('main').textContent).toBe('rail');
+    pending[1].resolve({ name: 'Grace' });
+    expect(await screen.findByText('Hello Grace')).toBeTruthy();
+    expect(part.current()).toEqual({ name: 'Grace' });
   });
 
   it('offers no "Try again" for a view that throws while drawing', () => {

@@ -13,6 +13,7 @@ import { oldestWaiting } from '../conversation/approvals';
 import type { ApprovalChoice } from '../conversation/types';
 import { confirmDialog, DialogHost, dialogService } from '../foundation/dialogs';
 import { ErrorBoundary } from '../foundation/ErrorBoundary';
+import { WithPart } from '../foundation/onDemand';
 import { NoticeLine, notices } from '../foundation/notices';
 import { formatTime } from '../foundation/time';
 import type { Settings } from '../foundation/settings';
@@ -109,7 +110,7 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
   });
   const openInbox = () => view.openInbox(openingChannel(chat.bridgeState));
 
-  useEffect(() => app.knowledge.keyChanged(), [app.knowledge, settings.apiKey]);
+  useEffect(() => app.knowledge.current()?.keyChanged(), [app.knowledge, settings.apiKey]);
 
   useEffect(() => {
     if (settings.apiKey) void teamStore.load(app.lifetime);
@@ -190,7 +191,10 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
             openSpecialist={screen.openSpecialist ?? undefined}
             detailed={screen.detailed}
             onFocus={(id) => view.focus(id ?? null)}
-            onFirstFrame={prefetchOnDemandViews}
+            onFirstFrame={() => {
+              prefetchOnDemandViews();
+              app.prefetch();
+            }}
           />
         </div>
       </ErrorBoundary>
@@ -235,28 +239,36 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
       )}
       {screen.openPanel === 'sources' && (
         <ErrorBoundary label="Sources" layer={35} retryOn={chat}>
-          <SourcesPanel
-            sources={app.sources}
-            connected={chat.bridgeState?.sources ?? []}
-            apiKey={settings.apiKey}
-            assistantName={settings.assistantName}
-            statusLine={app.panels.statusLine}
-            openAddSource={() => view.setAddSourceOpen(true)}
-            openTelegram={() => view.openInbox('telegram')}
-            onClose={() => view.setOpenPanel(null)}
-          />
+          <WithPart part={app.sources}>
+            {(sources) => (
+              <SourcesPanel
+                sources={sources}
+                connected={chat.bridgeState?.sources ?? []}
+                apiKey={settings.apiKey}
+                assistantName={settings.assistantName}
+                statusLine={app.panels.statusLine}
+                openAddSource={() => view.setAddSourceOpen(true)}
+                openTelegram={() => view.openInbox('telegram')}
+                onClose={() => view.setOpenPanel(null)}
+              />
+            )}
+          </WithPart>
         </ErrorBoundary>
       )}
       {screen.openPanel === 'knowledge' && (
         <ErrorBoundary label="Knowledge" layer={35} retryOn={chat}>
-          <KnowledgePanel
-            knowledge={app.knowledge}
-            apiKey={settings.apiKey}
-            assistantName={settings.assistantName}
-            statusLine={app.panels.statusLine}
-            chat={chatHandOver}
-            onClose={() => view.setOpenPanel(null)}
-          />
+          <WithPart part={app.knowledge}>
+            {(knowledge) => (
+              <KnowledgePanel
+                knowledge={knowledge}
+                apiKey={settings.apiKey}
+                assistantName={settings.assistantName}
+                statusLine={app.panels.statusLine}
+                chat={chatHandOver}
+                onClose={() => view.setOpenPanel(null)}
+              />
+            )}
+          </WithPart>
         </ErrorBoundary>
       )}
       {screen.openPanel === 'inbox' && (
@@ -277,17 +289,21 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
       )}
       {screen.openPanel === 'operator' && (
         <ErrorBoundary label="Operator" layer={35} retryOn={chat}>
-          <MissionPanel
-            store={app.missions.store}
-            runner={app.missions.runner}
-            handlers={app.missions.handlers}
-            settings={settings}
-            coreReachable={connected}
-            approvals={chat.approvals}
-            answerApproval={answerApproval}
-            confirm={confirmDialog}
-            onClose={() => view.setOpenPanel(null)}
-          />
+          <WithPart part={app.missions}>
+            {(missions) => (
+              <MissionPanel
+                store={missions.store}
+                runner={missions.runner}
+                handlers={missions.handlers}
+                settings={settings}
+                coreReachable={connected}
+                approvals={chat.approvals}
+                answerApproval={answerApproval}
+                confirm={confirmDialog}
+                onClose={() => view.setOpenPanel(null)}
+              />
+            )}
+          </WithPart>
         </ErrorBoundary>
       )}
       {screen.openPanel === 'settings' && (
@@ -358,7 +374,9 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
       )}
       {screen.addSourceOpen && (
         <ErrorBoundary label="Add source" layer={50} retryOn={chat}>
-          <AddSourceForm sources={app.sources} onClose={() => view.setAddSourceOpen(false)} />
+          <WithPart part={app.sources}>
+            {(sources) => <AddSourceForm sources={sources} onClose={() => view.setAddSourceOpen(false)} />}
+          </WithPart>
         </ErrorBoundary>
       )}
       <ErrorBoundary label="Controls" layer={200} retryOn={chat}>

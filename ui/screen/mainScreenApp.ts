@@ -5,14 +5,16 @@ import { createConversation, type Conversation } from '../conversation/controlle
 import { confirmDialog, promptDialog } from '../foundation/dialogs';
 import { invokeHost, listenHost } from '../foundation/host';
 import { settingsStorage } from '../foundation/keyring';
+import { errorText } from '../foundation/errorText';
 import { createLifetime } from '../foundation/lifetime';
 import { loadDetailed, saveDetailed, type Settings } from '../foundation/settings';
-import { createMissionRunner, type MissionHandlers, type MissionRunner } from '../missions/runner';
-import { createMissionStore, type MissionStore } from '../missions/store';
-import { createKnowledge, type Knowledge } from '../panels/knowledge/knowledgeState';
+import { onDemandPart, type OnDemandPart } from '../foundation/onDemand';
+import type { MissionHandlers, MissionRunner } from '../missions/runner';
+import type { MissionStore } from '../missions/store';
+import type { Knowledge } from '../panels/knowledge/knowledgeState';
 import { createStackingCounter, type StackingCounter } from '../foundation/stacking';
 import { createPanels, type Panels } from '../panels/panels';
-import { createSources, type Sources } from '../panels/sources/sourcesState';
+import type { Sources } from '../panels/sources/sourcesState';
 import { reportStatus } from '../panels/statusLine';
 import {
   addSource,
@@ -42,13 +44,7 @@ import {
   uploadDocument,
 } from '../services/bridge';
 import { checkCore, sendApproval, stopRun, streamRun } from '../services/core';
-import {
-  cancelPushToTalk,
-  startPushToTalk,
-  stopPushToTalk,
-  type PushToTalkHold,
-  type PushToTalkScreen,
-} from '../voice/pushToTalk';
+import type { PushToTalkHold, PushToTalkScreen } from '../voice/pushToTalk';
 import { createGlobalTalkKey, type GlobalTalkKey } from '../voice/globalTalkKey';
 import { createSpeechQueue, type SpeechQueue } from '../voice/speechQueue';
 import { splitForSpeech } from '../voice/splitForSpeech';
@@ -65,21 +61,34 @@ export interface MainScreenApp {
   speech: SpeechQueue;
   /** The panels' shared pieces: status line, settings page state, first-run sheets. */
   panels: Panels;
-  knowledge: Knowledge;
-  sources: Sources;
+  /** The panels' states and the missions come in their own files, like the views that show them. */
+  knowledge: OnDemandPart<Knowledge>;
+  sources: OnDemandPart<Sources>;
   /** The missions live as long as the interface; the handlers lead their approvals and tool
    * activity to the conversation. */
-  missions: { store: MissionStore; runner: MissionRunner; handlers: MissionHandlers };
+  missions: OnDemandPart<Missions>;
   /** One stacking order for every window that floats over the screen. */
   stacking: StackingCounter;
   specialistActions: SpecialistWindowsActions;
+  /** The microphone's code, fetched after the first world frame or when first needed. */
+  voice: OnDemandPart<VoiceCapture>;
   pushToTalk: { start(): void; stop(): void };
   /** Push-to-talk from any program, following the settings record. */
   talkKey: GlobalTalkKey;
   /** Aborted when the main screen goes away. */
   lifetime: AbortSignal;
   start(): void;
+  /** Fetches the parts the first screen did not need. */
+  prefetch(): void;
   dispose(): void;
+}
+
+export type VoiceCapture = typeof import('./voiceCapture');
+
+export interface Missions {
+  store: MissionStore;
+  runner: MissionRunner;
+  handlers: MissionHandlers;
 }
 
 /**
@@ -134,48 +143,58 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
     reportStatus: (text) => reportStatus(panels.statusLine, text),
   });
 
-  const knowledge = createKnowledge({
-    fetchMemories: (abort) => fetchMemories(settings(), abort),
-    fetchDocuments: (abort) => fetchDocuments(settings(), abort),
-    fetchDocumentText: (name, abort) => fetchDocumentText(settings(), name, abort),
-    uploadDocument: (file, abort) => uploadDocument(settings(), file, abort),
-    deleteDocument: (name, abort) => deleteDocument(settings(), name, abort),
-    confirmDelete: (name) => confirmDialog(`Delete '${name}'?`, { ok: 'Delete', danger: true }),
-    hasKey: () => settings().apiKey !== '',
-    statusLine: panels.statusLine,
-    lifetime: signal,
+  const knowledge = onDemandPart(async () => {
+    const { createKnowledge } = await import('../panels/knowledge/knowledgeState');
+    return createKnowledge({
+      fetchMemories: (abort) => fetchMemories(settings(), abort),
+      fetchDocuments: (abort) => fetchDocuments(settings(), abort),
+      fetchDocumentText: (name, abort) => fetchDocumentText(settings(), name, abort),
+      uploadDocument: (file, abort) => uploadDocument(settings(), file, abort),
+      deleteDocument: (name, abort) => deleteDocument(settings(), name, abort),
+      confirmDelete: (name) => confirmDialog(`Delete '${name}'?`, { ok: 'Delete', danger: true }),
+      hasKey: () => settings().apiKey !== '',
+      statusLine: panels.statusLine,
+      lifetime: signal,
+    });
   });
 
-  const sources = createSources({
-    fetchCatalog: (abort) => fetchCatalog(settings(), abort),
-    installIntegration: (name, keys, abort) => installIntegration(settings(), name, keys, abort),
-    loginIntegration: (name, abort) => loginIntegration(settings(), name, abort),
-    removeIntegration: (name, abort) => removeIntegration(settings(), name, abort),
-    testSource: (id, abort) => testSource(settings(), id, abort),
-    removeSource: (id, abort) => removeSource(settings(), id, abort),
-    addSource: (form, abort) => addSource(settings(), form, abort),
-    refreshState: () => conversation.refreshState(true),
-    confirm: confirmDialog,
-    askSecret: (title, options) => promptDialog(title, { ...options, masked: true }),
-    later: lifetime.timeout,
-    hasKey: () => settings().apiKey !== '',
-    statusLine: panels.statusLine,
-    lifetime: signal,
+  const sources = onDemandPart(async () => {
+    const { createSources } = await import('../panels/sources/sourcesState');
+    return createSources({
+      fetchCatalog: (abort) => fetchCatalog(settings(), abort),
+      installIntegration: (name, keys, abort) => installIntegration(settings(), name, keys, abort),
+      loginIntegration: (name, abort) => loginIntegration(settings(), name, abort),
+      removeIntegration: (name, abort) => removeIntegration(settings(), name, abort),
+      testSource: (id, abort) => testSource(settings(), id, abort),
+      removeSource: (id, abort) => removeSource(settings(), id, abort),
+      addSource: (form, abort) => addSource(settings(), form, abort),
+      refreshState: () => conversation.refreshState(true),
+      confirm: confirmDialog,
+      askSecret: (title, options) => promptDialog(title, { ...options, masked: true }),
+      later: lifetime.timeout,
+      hasKey: () => settings().apiKey !== '',
+      statusLine: panels.statusLine,
+      lifetime: signal,
+    });
   });
-  const missionStore = createMissionStore({
-    bridge: { listMissions, saveMission, deleteMission, fetchRoleTemplates },
-    lifetime: signal,
+  const missions = onDemandPart(async (): Promise<Missions> => {
+    const [{ createMissionStore }, { createMissionRunner }] = await Promise.all([
+      import('../missions/store'),
+      import('../missions/runner'),
+    ]);
+    const store = createMissionStore({
+      bridge: { listMissions, saveMission, deleteMission, fetchRoleTemplates },
+      lifetime: signal,
+    });
+    const runner = createMissionRunner({ store, services: { createMission, streamRun, stopRun }, lifetime: signal });
+    return { store, runner, handlers: missionHandlers };
   });
-  const missions = {
-    store: missionStore,
-    runner: createMissionRunner({ store: missionStore, services: { createMission, streamRun, stopRun }, lifetime: signal }),
-    handlers: {
-      onApproval: conversation.receiveApproval,
-      onTool(tool, phase) {
-        if (phase === 'started') conversation.markActive(specialistsForTool(tool));
-      },
-      onRunEnded: conversation.releaseApproval,
-    } satisfies MissionHandlers,
+  const missionHandlers: MissionHandlers = {
+    onApproval: conversation.receiveApproval,
+    onTool(tool, phase) {
+      if (phase === 'started') conversation.markActive(specialistsForTool(tool));
+    },
+    onRunEnded: conversation.releaseApproval,
   };
 
   const hold: { current: PushToTalkHold | undefined } = { current: undefined };
@@ -192,9 +211,16 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
     sendMessage: (text) => conversation.sendMessage(text),
   };
 
+  const voice = onDemandPart(() => import('./voiceCapture'));
+  // Once the code is here a press starts at once; before, press and release follow it in order.
+  const withVoice = (run: (code: VoiceCapture) => void) => {
+    const code = voice.current();
+    if (code) return run(code);
+    voice.get().then(run, (error: unknown) => conversation.setNotice(`Microphone: ${errorText(error)}`));
+  };
   const pushToTalk = {
-    start: () => void startPushToTalk(pushToTalkScreen),
-    stop: () => void stopPushToTalk(pushToTalkScreen),
+    start: () => withVoice((code) => void code.startPushToTalk(pushToTalkScreen)),
+    stop: () => withVoice((code) => void code.stopPushToTalk(pushToTalkScreen)),
   };
 
   // The host's presses of the global key run the same hold as the voice bar's button.
@@ -222,9 +248,13 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
       view,
       automationAction: (id, action) => runAutomationAction(settings(), id, action, signal),
     }),
+    voice,
     pushToTalk,
     talkKey,
     lifetime: signal,
+    prefetch() {
+      for (const part of [voice, knowledge, sources, missions]) part.prefetch();
+    },
     start() {
       conversation.start();
       talkKey.start();
@@ -240,7 +270,7 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
       talkKey.dispose();
       lifetime.end();
       speech.stopSpeech();
-      cancelPushToTalk(pushToTalkScreen);
+      voice.current()?.cancelPushToTalk(pushToTalkScreen);
       conversation.dispose();
     },
   };

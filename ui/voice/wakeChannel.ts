@@ -3,12 +3,10 @@
 import { bridgeBaseUrl, type Settings } from '../foundation/settings.ts';
 import { sharedMicrophone, type MicrophoneHub } from './microphone';
 import { pcmLevel } from './rms';
+import { WAKE_LISTENING, WAKE_LOST } from './wakeStatus';
 
 const RECONNECT_MS = 3000;
 const SOCKET_OPEN = 1;
-
-export const WAKE_LISTENING = 'listening for wake word';
-export const WAKE_LOST = 'wake connection lost';
 
 export interface WakeChannel {
   /** Ends the channel for good: no reconnection, microphone and audio released. */

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { BUILT_IN_SPECIALISTS, chatExample, isEnabled, specialistsForTool, teamSize } from './catalog';
+import { BUILT_IN_SPECIALISTS, isEnabled, specialistsForTool, teamSize } from './catalog';
+import { chatExample } from './catalogTexts';
 
 describe('specialistsForTool', () => {
   it.each([

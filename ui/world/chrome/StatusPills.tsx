@@ -1,4 +1,4 @@
-import { WAKE_LISTENING } from '../../voice/wakeChannel';
+import { WAKE_LISTENING } from '../../voice/wakeStatus';
 
 export interface StatusPillsProps {
   company: string;

@@ -1,5 +1,6 @@
 // The org chart of the team overlay: who sits where, the connectors and what each card says.
-import { cardTags, type Specialist } from '../catalog';
+import type { Specialist } from '../catalog';
+import { cardTags } from '../catalogTexts';
 import { automationRole } from '../../conversation/automations';
 import type { Automation } from '../../conversation/types';
 import { firstChars } from '../../foundation/text';

@@ -1,7 +1,8 @@
 // Talking to the assistant on one specialist's behalf: the latest turns of the conversation and
 // an input bound to the specialist draft.
 import type { ChatMessage } from '../../conversation/types';
-import { chatExample, type Specialist } from '../catalog';
+import type { Specialist } from '../catalog';
+import { chatExample } from '../catalogTexts';
 import { ChatInputRow, ChatMessages } from '../chrome/ChatLayer';
 
 export interface SpecialistChatProps {

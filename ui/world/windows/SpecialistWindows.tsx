@@ -6,7 +6,8 @@ import type { WaitingApprovals } from '../../conversation/approvals';
 import type { ApprovalChoice, Automation, BridgeState, ChatMessage } from '../../conversation/types';
 import type { StackingCounter } from '../../foundation/stacking';
 import { briefingPlainText } from '../../services/records';
-import { addressedTo, CUSTOM_PROMPTS, teamSize, type Specialist, type SpecialistSwitches } from '../catalog';
+import { teamSize, type Specialist, type SpecialistSwitches } from '../catalog';
+import { addressedTo, CUSTOM_PROMPTS } from '../catalogTexts';
 import {
   About,
   ActivityFeed,

@@ -2,7 +2,7 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
 import type { Automation, BridgeState } from '../../services/records';
-import { abilityLines, quickActions } from '../catalog';
+import { abilityLines, quickActions } from '../catalogTexts';
 import { fitToDisplay } from '../chrome/orbWave';
 import { ApprovalButtons, MoreWaiting, type ApprovalProps } from '../../conversation/ApprovalButtons';
 import { oldestWaiting, type WaitingApprovals } from '../../conversation/approvals';
