@@ -1,13 +1,14 @@
 #include "commands.h"
 
 #include "microphone.h"
+#include "notifications.h"
 #include "setup_runner.h"
 #include "setup_state.h"
 
 namespace kesto {
 
 CommandEnvironment default_command_environment() {
-  return {resource_folder, home_folder, start_setup_run, nullptr, nullptr, nullptr};
+  return {resource_folder, home_folder, start_setup_run, nullptr, nullptr, nullptr, nullptr};
 }
 
 bool CommandHandler::handle(std::string_view name, const Json& args, const CommandReply& reply) const {
@@ -24,7 +25,8 @@ bool CommandHandler::handle(std::string_view name, const Json& args, const Comma
   else if (name == "set_talk_key")
     set_talk_key(args, reply);
   else
-    return answer_microphone_command(environment_.microphone.get(), name, args, reply);
+    return answer_notification_command(environment_.notifier.get(), name, args, reply) ||
+           answer_microphone_command(environment_.microphone.get(), name, args, reply);
   return true;
 }
 

@@ -14,6 +14,7 @@
 namespace kesto {
 
 class Microphone;
+class Notifier;
 
 // What a handled command answers: a JSON value, or an error text the page shows as it is.
 struct CommandOutcome {
@@ -35,6 +36,7 @@ struct CommandEnvironment {
   std::shared_ptr<SecretStore> secrets;    // none where the platform has no keyring
   std::shared_ptr<TalkKeyGrab> talk_key;   // none where the platform has no global keys
   std::shared_ptr<Microphone> microphone;  // none where the platform cannot capture
+  std::shared_ptr<Notifier> notifier;      // none where the desktop shows no notifications
 };
 
 CommandEnvironment default_command_environment();

@@ -18,6 +18,7 @@ int main() {
   CommandEnvironment environment = default_command_environment();
   environment.secrets = create_libsecret_store();
   environment.talk_key = shell->talk_key();
+  environment.notifier = shell->notifier();
   environment.microphone = std::make_shared<Microphone>(create_gstreamer_audio_source(), shell->events());
   shell->register_commands(std::make_unique<CommandHandler>(std::move(environment), shell->events()));
 

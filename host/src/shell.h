@@ -4,6 +4,7 @@
 #include "app_context.h"
 #include "commands.h"
 #include "event_sink.h"
+#include "notifications.h"
 #include "talk_key.h"
 
 namespace kesto {
@@ -20,6 +21,10 @@ public:
   // The global talk key of this platform, reporting to events(); none where there is no such
   // thing. Usable once the loop runs.
   virtual std::shared_ptr<TalkKeyGrab> talk_key() = 0;
+
+  // The desktop's notifications through the application, reporting presses to events(). Usable
+  // once the loop runs; before that, what it is asked to show is dropped.
+  virtual std::shared_ptr<Notifier> notifier() = 0;
 
   virtual void register_commands(std::unique_ptr<CommandHandler> handler) = 0;
 

@@ -9,6 +9,7 @@
 
 #include "bundle_paths.h"
 #include "glib_owned.h"
+#include "notifier_gtk.h"
 #include "page_bridge_gtk.h"
 #include "page_policy.h"
 #include "page_recovery.h"
@@ -37,6 +38,8 @@ public:
 
   std::shared_ptr<TalkKeyGrab> talk_key() override { return talk_key_; }
 
+  std::shared_ptr<Notifier> notifier() override { return notifier_; }
+
   void register_commands(std::unique_ptr<CommandHandler> handler) override { commands_ = std::move(handler); }
 
   // One instance per user session: a second launch hands over to the first, which presents its
@@ -53,6 +56,9 @@ public:
     context_ = &context;
     const GObjectPtr<GtkApplication> application(gtk_application_new(id, G_APPLICATION_DEFAULT_FLAGS));
     g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), this);
+    notifier_->attach(G_APPLICATION(application.get()), [this] {
+      if (window_) gtk_window_present(window_);
+    });
     if (g_application_run(G_APPLICATION(application.get()), 0, nullptr) != 0)
       throw std::runtime_error("the application could not start");
   }
@@ -158,6 +164,7 @@ private:
 
   std::shared_ptr<GtkEventSink> events_ = std::make_shared<GtkEventSink>();
   std::shared_ptr<TalkKeyGrab> talk_key_ = create_gtk_talk_key(events_);
+  std::shared_ptr<GtkNotifier> notifier_ = std::make_shared<GtkNotifier>(events_);
   std::unique_ptr<CommandHandler> commands_;
   const OwnPages own_pages_{kDevServer};
   GObjectPtr<WebKitWebContext> web_context_;

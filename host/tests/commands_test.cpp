@@ -55,6 +55,7 @@ struct Harness {
                                    [this](SetupRun run, std::shared_ptr<EventSink>) { started.push_back(run); },
                                    secrets,
                                    talk_key,
+                                   nullptr,
                                    nullptr};
     return CommandHandler(std::move(environment), std::make_shared<RecordingSink>());
   }
