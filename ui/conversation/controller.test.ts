@@ -15,6 +15,7 @@ const settings: Settings = {
   wakeWord: false,
   micId: '',
   talkKey: { on: false, combination: 'Ctrl+Alt+Space' },
+  desktopNotifications: true,
 };
 
 interface Deferred<T> {
@@ -542,7 +543,7 @@ describe('state poll', () => {
       fetchAutomations: async () => (away ? unanswered() : [automation]),
     });
     await vi.waitFor(() => expect(conversation.snapshot().notice).toBe('The Bridge did not answer in time'));
-    expect(conversation.snapshot()).toMatchObject({ kestoState: 'offline', appConfig: null });
+    expect(conversation.snapshot()).toMatchObject({ kestoState: 'offline', appConfig: null, bridgeReachable: false });
 
     away = false;
     await conversation.refreshState();
@@ -552,12 +553,13 @@ describe('state poll', () => {
       kestoState: 'idle',
       notice: '',
       bridgeState: { approvals: [{}] },
+      bridgeReachable: true,
       automations: [automation],
     });
 
     away = true;
     await conversation.refreshState();
-    expect(conversation.snapshot()).toMatchObject({ automations: [automation], bridgeState: { approvals: [{}] } });
+    expect(conversation.snapshot()).toMatchObject({ automations: [automation], bridgeState: { approvals: [{}] }, bridgeReachable: false });
     conversation.dispose();
   });
 

@@ -30,6 +30,8 @@ export interface ConversationState {
   notice: string;
   appConfig: AppConfig | null;
   bridgeState: BridgeState | null;
+  /** Whether the Bridge answered the latest state read; null before the first answer or failure. */
+  bridgeReachable: boolean | null;
   automations: readonly Automation[];
   activeSpecialists: ReadonlySet<string>;
   chatInput: string;
@@ -75,6 +77,7 @@ function initialConversationState(settings: Settings): ConversationState {
     notice: '',
     appConfig: null,
     bridgeState: null,
+    bridgeReachable: null,
     automations: [],
     activeSpecialists: new Set(),
     chatInput: '',
@@ -176,11 +179,13 @@ export function createConversation(initialSettings: Settings, services: Conversa
     ]);
     if (signal.aborted) return;
     if (state.status === 'rejected') {
+      set({ bridgeReachable: false });
       report(errorText(state.reason));
       return;
     }
     set({
       bridgeState: state.value,
+      bridgeReachable: true,
       // A list that failed to come keeps the one shown, so the switches never vanish on a hiccup.
       automations: automations.status === 'fulfilled' ? automations.value : get().automations,
       notice: '',

@@ -58,6 +58,8 @@ describe('loadSettings', () => {
     ['a talk key switched off', '{"talkKey":{"on":false,"combination":"Alt+T"}}', { ...DEFAULT_SETTINGS, talkKey: { on: false, combination: 'Alt+T' } }],
     ['a talk key of another shape', '{"talkKey":"Ctrl+T"}', DEFAULT_SETTINGS],
     ['a talk key with odd members', '{"talkKey":{"on":"yes","combination":""}}', DEFAULT_SETTINGS],
+    ['desktop notifications switched off', '{"desktopNotifications":false}', { ...DEFAULT_SETTINGS, desktopNotifications: false }],
+    ['desktop notifications of another shape', '{"desktopNotifications":"off"}', DEFAULT_SETTINGS],
   ])('gives the record for %s', (_, stored, expected) => {
     if (stored !== null) localStorage.setItem(SETTINGS_KEY, stored);
     expect(loadSettings()).toEqual(expected);

@@ -15,6 +15,8 @@ export interface Settings {
   readonly micId: string;
   /** The global hold-to-talk key. */
   readonly talkKey: TalkKeySetting;
+  /** Tells the desktop what waits while the window is in the background. */
+  readonly desktopNotifications: boolean;
 }
 
 export interface TalkKeySetting {
@@ -38,6 +40,7 @@ export const DEFAULT_SETTINGS: Settings = Object.freeze({
   wakeWord: true,
   micId: '',
   talkKey: DEFAULT_TALK_KEY,
+  desktopNotifications: true,
 });
 
 /** The part of Web Storage used here; the web view's local storage unless another is handed in. */
@@ -58,8 +61,9 @@ function readTalkKey(stored: unknown): TalkKeySetting {
 }
 
 /**
- * Stored members are laid over the defaults as they are (the talk key read member by member),
- * and members this version does not know are kept so that saving writes them back.
+ * Stored members are laid over the defaults as they are (the talk key read member by member;
+ * desktop notifications on unless switched off), and members this version does not know are kept
+ * so that saving writes them back.
  */
 export function loadSettings(store?: TextStore): Settings {
   try {
@@ -67,7 +71,8 @@ export function loadSettings(store?: TextStore): Settings {
     if (!text) return DEFAULT_SETTINGS;
     const stored: unknown = JSON.parse(text);
     if (typeof stored !== 'object' || stored === null || Array.isArray(stored)) return DEFAULT_SETTINGS;
-    return { ...DEFAULT_SETTINGS, ...stored, talkKey: readTalkKey((stored as Partial<Settings>).talkKey) };
+    const { talkKey, desktopNotifications } = stored as Partial<Settings>;
+    return { ...DEFAULT_SETTINGS, ...stored, talkKey: readTalkKey(talkKey), desktopNotifications: desktopNotifications !== false };
   } catch {
     return DEFAULT_SETTINGS;
   }

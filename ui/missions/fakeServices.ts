@@ -17,6 +17,7 @@ export const settings: Settings = {
   wakeWord: false,
   micId: '',
   talkKey: { on: false, combination: 'Ctrl+Alt+Space' },
+  desktopNotifications: true,
 };
 
 /** Each template starts with its step key, so the fake Core knows which step a run is. */

@@ -3,6 +3,8 @@ import { CapabilityRow } from './CapabilityRow';
 
 interface PermissionsTabProps {
   assistantName: string;
+  desktopNotifications: boolean;
+  toggleDesktopNotifications(): void;
   apiKey: string;
   rules: readonly string[];
   /** Said in place of the empty list, or above the rules shown. */
@@ -33,7 +35,16 @@ const capabilities = [
   },
 ];
 
-export function PermissionsTab({ assistantName, apiKey, rules, rulesNote, loadRules, removeRule }: PermissionsTabProps) {
+export function PermissionsTab({
+  assistantName,
+  desktopNotifications,
+  toggleDesktopNotifications,
+  apiKey,
+  rules,
+  rulesNote,
+  loadRules,
+  removeRule,
+}: PermissionsTabProps) {
   useEffect(() => {
     if (!apiKey) return;
     const controller = new AbortController();
@@ -50,6 +61,13 @@ export function PermissionsTab({ assistantName, apiKey, rules, rulesNote, loadRu
         {capabilities.map((capability) => (
           <CapabilityRow key={capability.name} {...capability} />
         ))}
+        <CapabilityRow
+          symbol="◔"
+          name="Desktop notifications"
+          description={`While this window is in the background: an approval ${assistantName} waits for, a mission delivered or failed, the Bridge gone.`}
+          on={desktopNotifications}
+          onToggle={toggleDesktopNotifications}
+        />
       </div>
       <div class="settings-card settings-rules">
         <div class="settings-rules-head">

@@ -75,6 +75,8 @@ export function SettingsPage(props: SettingsPageProps) {
         {view.tab === 'permissions' && (
           <PermissionsTab
             assistantName={settings.assistantName}
+            desktopNotifications={settings.desktopNotifications}
+            toggleDesktopNotifications={() => editor.saveWith({ desktopNotifications: !settings.desktopNotifications })}
             apiKey={settings.apiKey}
             rules={view.rules}
             rulesNote={view.rulesNote}

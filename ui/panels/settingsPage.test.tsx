@@ -114,14 +114,15 @@ describe('account tab', () => {
   });
 });
 
-describe('voice tab', () => {
+describe('switches', () => {
   it.each([
-    ['Wake word — "Hey Kesto"', 'wakeWord'],
-    ['Speak replies aloud', 'voiceReplies'],
-  ] as const)('the %s switch saves at once, with unsaved account edits', (name, field) => {
+    ['Wake word — "Hey Kesto"', 'wakeWord', 'VOICE'],
+    ['Speak replies aloud', 'voiceReplies', 'VOICE'],
+    ['Desktop notifications', 'desktopNotifications', 'PERMISSIONS'],
+  ] as const)('the %s switch saves at once, with unsaved account edits', (name, field, tab) => {
     const { storage, openTab } = showSettings();
     fireEvent.input(screen.getByLabelText('Your name'), { target: { value: 'Mara' } });
-    openTab('VOICE');
+    openTab(tab);
 
     const toggle = screen.getByRole('switch', { name });
     expect(toggle.getAttribute('aria-checked')).toBe('true');
@@ -130,7 +131,9 @@ describe('voice tab', () => {
     expect(storage.relaunch()).toEqual({ ...testSettings, [field]: false, userName: 'Mara' });
     expect(screen.getByRole('switch', { name }).getAttribute('aria-checked')).toBe('false');
   });
+});
 
+describe('voice tab', () => {
   it('switches the talk key on at once, with the default keys, and chooses other keys by pressing them', () => {
     const { storage, openTab } = showSettings();
     openTab('VOICE');

@@ -15,6 +15,7 @@ export const testSettings: Settings = {
   wakeWord: true,
   micId: '',
   talkKey: { on: false, combination: 'Ctrl+Alt+Space' },
+  desktopNotifications: true,
 };
 
 /** Local storage as a relaunch finds it: only what was saved. */

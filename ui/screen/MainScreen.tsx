@@ -300,6 +300,7 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
                 approvals={chat.approvals}
                 answerApproval={answerApproval}
                 confirm={confirmDialog}
+                shown={screen.missionShown}
                 onClose={() => view.setOpenPanel(null)}
               />
             )}

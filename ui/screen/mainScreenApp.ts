@@ -50,6 +50,7 @@ import { createSpeechQueue, type SpeechQueue } from '../voice/speechQueue';
 import { splitForSpeech } from '../voice/splitForSpeech';
 import { specialistsForTool } from '../world/catalog';
 import type { SpecialistWindowsActions } from '../world/windows/SpecialistWindows';
+import { createDesktopNotifications, NOTIFICATION_ACTION_EVENT } from './desktopNotifications';
 import { createSpecialistActions } from './specialistActions';
 import { createMainView, type MainView } from './viewState';
 import { createTeam, type Team } from '../world/customSpecialists';
@@ -177,6 +178,9 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
       lifetime: signal,
     });
   });
+  // What follows the missions waits for their code without asking for it before the screen does.
+  let missionsArrived: (missions: Missions) => void = () => {};
+  const missionsArrival = new Promise<Missions>((resolve) => (missionsArrived = resolve));
   const missions = onDemandPart(async (): Promise<Missions> => {
     const [{ createMissionStore }, { createMissionRunner }] = await Promise.all([
       import('../missions/store'),
@@ -187,6 +191,7 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
       lifetime: signal,
     });
     const runner = createMissionRunner({ store, services: { createMission, streamRun, stopRun }, lifetime: signal });
+    missionsArrived({ store, runner, handlers: missionHandlers });
     return { store, runner, handlers: missionHandlers };
   });
   const missionHandlers: MissionHandlers = {
@@ -230,6 +235,32 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
     onDown: pushToTalk.start,
     onUp: pushToTalk.stop,
   });
+  const desktopNotifications = createDesktopNotifications({
+    notify: (notification) => invokeHost('notify', { ...notification }),
+    withdraw: (id) => invokeHost('withdraw_notification', { id }),
+    listen: (handler) => listenHost(NOTIFICATION_ACTION_EVENT, (event) => handler(event.payload)),
+    watched: () => {
+      const chat = conversation.snapshot();
+      return {
+        approvals: chat.approvals,
+        missions: missions.current()?.store.snapshot().missions ?? [],
+        bridgeReachable: chat.bridgeReachable,
+        assistantName: chat.settings.assistantName,
+      };
+    },
+    subscribe(listener) {
+      const stops = [conversation.subscribe(listener)];
+      void missionsArrival.then(({ store }) => {
+        if (!signal.aborted) stops.push(store.subscribe(listener));
+      });
+      return () => stops.forEach((stop) => stop());
+    },
+    enabled: () => settings().desktopNotifications,
+    focused: () => document.hasFocus(),
+    answerApproval: (id, choice) => void conversation.answerApproval(id, choice),
+    openChat: view.openChat,
+    openMission: view.openMission,
+  });
   let stopFollowingTalkKey = () => {};
   let stopTakingLateKey = () => {};
 
@@ -257,6 +288,7 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
     },
     start() {
       conversation.start();
+      desktopNotifications.start();
       talkKey.start();
       talkKey.apply(settings().talkKey);
       stopFollowingTalkKey = conversation.subscribe(() => talkKey.apply(settings().talkKey));
@@ -268,6 +300,7 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
       stopTakingLateKey();
       stopFollowingTalkKey();
       talkKey.dispose();
+      desktopNotifications.dispose();
       lifetime.end();
       speech.stopSpeech();
       voice.current()?.cancelPushToTalk(pushToTalkScreen);

@@ -38,6 +38,17 @@ describe('main view', () => {
     expect(main.snapshot()).toMatchObject({ openPanel: 'inbox', inboxChannel: 'telegram' });
   });
 
+  it('a mission asked for again is a new request, even for the same mission', () => {
+    const { main } = view();
+    main.focus('financien');
+    main.openMission('m1');
+    const first = main.snapshot().missionShown;
+    expect(main.snapshot()).toMatchObject({ openPanel: 'operator', openSpecialist: null, missionShown: { id: 'm1' } });
+    main.openMission('m1');
+    expect(main.snapshot().missionShown).toEqual(first);
+    expect(main.snapshot().missionShown).not.toBe(first);
+  });
+
   it('Escape closes the topmost layer only, one press at a time, and talk mode last', () => {
     const { main } = view();
     main.toggleTalkMode();

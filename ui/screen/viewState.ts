@@ -19,6 +19,9 @@ export interface ViewState {
   /** 0 hides onboarding; 1 to 3 is the step shown. */
   onboardingStep: number;
   addSourceOpen: boolean;
+  /** The mission the mission control panel shows on opening, asked for by a desktop notification;
+   * a new object for each request. */
+  missionShown: { id: string } | null;
   /** The inbox's chosen channel: a mail account, "telegram" or "whatsapp"; kept while the inbox is closed. */
   inboxChannel: string;
 }
@@ -62,6 +65,7 @@ export function createMainView(start: { detailed: boolean; connectionSheetOpen: 
     onboardingStep: 0,
     addSourceOpen: false,
     inboxChannel: 'telegram',
+    missionShown: null,
   });
   const set = (patch: Partial<ViewState>) => store.update((s) => ({ ...s, ...patch }));
   deps.persistDetailed(start.detailed);
@@ -95,6 +99,8 @@ export function createMainView(start: { detailed: boolean; connectionSheetOpen: 
     /** Opens the inbox on the given channel, closing the open specialist. */
     openInbox: (inboxChannel: string) => set({ openSpecialist: null, openPanel: 'inbox', inboxChannel }),
     setInboxChannel: (inboxChannel: string) => set({ inboxChannel }),
+    /** Mission control, on the given mission. */
+    openMission: (id: string) => set({ openSpecialist: null, openPanel: 'operator', missionShown: { id } }),
     toggleDetailed(): void {
       const detailed = !store.snapshot().detailed;
       set({ detailed });

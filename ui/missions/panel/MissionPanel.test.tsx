@@ -26,7 +26,9 @@ const mission = (id: string, status: Mission['status'], patch: Partial<Mission> 
   ...patch,
 });
 
-function showPanel(options: { coreReachable?: boolean; running?: string[]; approvals?: WaitingApprovals } = {}) {
+function showPanel(
+  options: { coreReachable?: boolean; running?: string[]; approvals?: WaitingApprovals; shown?: { id: string } } = {},
+) {
   const bridge = fakeBridge();
   bridge.listed = [mission('run', 'working'), mission('stop', 'interrupted'), mission('fail', 'failed'), mission('done', 'done')];
   const store = createMissionStore({ bridge, lifetime: new AbortController().signal });
@@ -48,6 +50,7 @@ function showPanel(options: { coreReachable?: boolean; running?: string[]; appro
       approvals={options.approvals ?? []}
       answerApproval={answerApproval}
       confirm={confirm}
+      shown={options.shown}
       onClose={vi.fn()}
     />,
   );
@@ -152,6 +155,12 @@ describe('mission control panel', () => {
     await act(showPanel());
     expect(await screen.findByText(said)).toBeTruthy();
     expect(notices.current()?.text).toBe(said);
+  });
+
+  it('opens on the mission it is asked to show', async () => {
+    showPanel({ shown: { id: 'fail' } });
+    await waitFor(() => expect(document.querySelector('.mc-list-row.selected')?.textContent).toContain('Mission fail'));
+    expect(screen.queryByText('New mission')).toBeNull();
   });
 
   it('returns to the composer when the selected mission is deleted', async () => {

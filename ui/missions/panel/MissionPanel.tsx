@@ -44,6 +44,8 @@ export interface MissionPanelProps {
   approvals: WaitingApprovals;
   answerApproval: ApprovalProps['onAnswer'];
   confirm: MissionPanelDeps['confirm'];
+  /** A mission to show, asked for from outside the panel; each new object selects it again. */
+  shown?: { id: string } | null;
   onClose(): void;
 }
 
@@ -72,6 +74,9 @@ export function MissionPanel(props: MissionPanelProps) {
   const ui = useSyncExternalStore(panel.subscribe, panel.snapshot);
   const missions = useCoalescedSnapshot(store);
   useEffect(() => void panel.load(), [panel, settings]);
+  useEffect(() => {
+    if (props.shown) panel.select(props.shown.id);
+  }, [panel, props.shown]);
 
   const mission = ui.selected === null ? undefined : missions.missions.find((entry) => entry.id === ui.selected);
   const assistantName = settings.assistantName;
