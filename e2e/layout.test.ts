@@ -69,7 +69,24 @@ function problems() {
     clear(what: string, items: Named[], of: string, other: Box) {
       for (const item of items) if (overlap(item, other)) found.push(`${what} "${item.name}" is under the ${of}`);
     },
+    apart(what: string, items: Named[]) {
+      items.forEach((item, i) => {
+        for (const other of items.slice(i + 1)) if (overlap(item, other)) found.push(`${what} "${item.name}" covers "${other.name}"`);
+      });
+    },
   };
+}
+
+/** Names of the team cards whose name is cut, or whose lines run out of the card. */
+function clippedInCards(page: Page): Promise<string[]> {
+  return page.evaluate(() =>
+    [...document.querySelectorAll('.team-card')].flatMap((card) => {
+      const name = card.querySelector('.team-card-title b')!;
+      const bottom = card.getBoundingClientRect().bottom;
+      const overrun = [...card.querySelectorAll('.team-card-head, .team-card-footer')].some((line) => line.getBoundingClientRect().bottom > bottom);
+      return name.scrollWidth > name.clientWidth || overrun ? [name.textContent ?? ''] : [];
+    }),
+  );
 }
 
 /** Waits until every window has made its entrance (their boxes are then where they stay). */
@@ -118,9 +135,16 @@ describe('layout at every window size', () => {
 
       await page.getByRole('button', { name: 'Team' }).click();
       await page.locator('.team-card').first().waitFor();
+      // Names are measured in the fonts they are drawn in.
+      await page.evaluate(() => document.fonts.ready.then(() => undefined));
       const cards = await boxes(page, '.team-card');
       check.inWindow('team card', cards, window);
       check.clear('team card', cards, 'voice bar', voiceBar);
+      check.apart('team card', cards);
+      for (const [control, name] of [['.team-zoom', 'zoom control'], ['.team-create', 'input pill']]) {
+        check.clear('team card', cards, name, await box(page, control));
+      }
+      for (const cut of await clippedInCards(page)) check.found.push(`team card "${cut}" is cut short`);
       check.clear('team card footer', await boxes(page, '.team-card-footer'), 'voice bar', voiceBar);
       check.clear('team hint', await boxes(page, '.team-foot'), 'voice bar', voiceBar);
       await shoot(page, `layout-team-${width}`);

@@ -1,6 +1,7 @@
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { Automation } from '../../conversation/types';
 import type { Specialist } from '../catalog';
-import { teamChart } from './teamLayout';
+import { teamChart, type CardPlace, type ChartSize } from './teamLayout';
 
 export interface TeamOverlayProps {
   team: readonly Specialist[];
@@ -32,18 +33,20 @@ interface CardProps {
   role: string;
   badge: { on: boolean; label: string };
   footer: string;
-  left: number;
-  top: number;
+  place: CardPlace;
+  height: number;
   kind?: 'lead' | 'automation';
   onClick?(): void;
   onRemove?(): void;
 }
 
-function Card({ name, role, badge, footer, left, top, kind, onClick, onRemove }: CardProps) {
+// A card that opens something carries its name as a button, so the keyboard reaches it; a click
+// anywhere on the card does the same.
+function Card({ name, role, badge, footer, place, height, kind, onClick, onRemove }: CardProps) {
   return (
     <div
       class={`team-card${kind ? ` ${kind}` : ''}`}
-      style={{ left: `${left}%`, top: `${top}%` }}
+      style={{ left: `${place.left}%`, top: `${place.top}px`, width: `${place.width}px`, height: `${height}px` }}
       onClick={(event) => {
         event.stopPropagation();
         onClick?.();
@@ -52,10 +55,18 @@ function Card({ name, role, badge, footer, left, top, kind, onClick, onRemove }:
       <div class="team-card-head">
         <span class="team-tile" />
         <span class="team-card-title">
-          <b>{name}</b>
-          <small>{role}</small>
+          {onClick ? (
+            <button type="button" class="team-card-open">
+              <b>{name}</b>
+            </button>
+          ) : (
+            <b>{name}</b>
+          )}
+          <span class="team-card-role">
+            <small>{role}</small>
+            <Badge {...badge} />
+          </span>
         </span>
-        <Badge {...badge} />
       </div>
       <div class="team-card-footer">{footer}</div>
       {onRemove && (
@@ -74,12 +85,29 @@ function Card({ name, role, badge, footer, left, top, kind, onClick, onRemove }:
   );
 }
 
+/** The chart's laid-out size (the zoom scales it afterwards), followed as the window changes. */
+function useChartSize() {
+  const chart = useRef<HTMLDivElement>(null);
+  const [size, setSize] = useState<ChartSize>({ width: window.innerWidth, height: window.innerHeight });
+  useLayoutEffect(() => {
+    const element = chart.current;
+    if (!element) return;
+    const measure = () => setSize({ width: element.offsetWidth, height: element.offsetHeight });
+    measure();
+    const watch = new ResizeObserver(measure);
+    watch.observe(element);
+    return () => watch.disconnect();
+  }, []);
+  return [chart, size] as const;
+}
+
 const working = (on: boolean) => ({ on, label: on ? 'WORKING' : 'IDLE' });
 
 export function TeamOverlay(props: TeamOverlayProps) {
   const { team, automations, activeSpecialists, assistantName, zoom, formatTime } = props;
-  const chart = teamChart(team, automations, formatTime);
-  const { chief } = chart;
+  const [chartRef, size] = useChartSize();
+  const chart = teamChart(team, automations, formatTime, size);
+  const { chief, cardHeight } = chart;
   return (
     <div class="team-overlay" onClick={props.onClose}>
       <div class="mint-grid" />
@@ -103,9 +131,9 @@ export function TeamOverlay(props: TeamOverlayProps) {
           ＋
         </button>
       </div>
-      <div class="team-chart" style={{ transform: `scale(${zoom})` }}>
+      <div class={`team-chart${chart.compact ? ' compact' : ''}`} ref={chartRef} style={{ transform: `scale(${zoom})` }}>
         <svg class="team-links" viewBox="0 0 100 100" preserveAspectRatio="none" aria-hidden="true">
-          {chief && <path d="M50 25 V34" class={activeSpecialists.has(chief.id) ? 'on' : ''} />}
+          {chief && <path d={chief.path} class={activeSpecialists.has(chief.specialist.id) ? 'on' : ''} />}
           {chart.members.map((member) => (
             <path key={member.specialist.id} d={member.path} class={activeSpecialists.has(member.specialist.id) ? 'on' : ''} />
           ))}
@@ -119,44 +147,44 @@ export function TeamOverlay(props: TeamOverlayProps) {
           role="lead · your one voice"
           badge={working(activeSpecialists.size > 0)}
           footer={`◍ ${chart.specialistCount} SPECIALISTS`}
-          left={41}
-          top={10}
+          place={chart.lead}
+          height={cardHeight}
           onClick={props.onCloseAll}
         />
         {chief && (
           <Card
-            name={chief.name}
+            name={chief.specialist.name}
             role="priorities across all companies"
-            badge={working(activeSpecialists.has(chief.id))}
+            badge={working(activeSpecialists.has(chief.specialist.id))}
             footer="◎ JUDGMENT · DAILY"
-            left={41}
-            top={31}
-            onClick={() => props.onOpenSpecialist(chief.id)}
+            place={chief}
+            height={cardHeight}
+            onClick={() => props.onOpenSpecialist(chief.specialist.id)}
           />
         )}
-        {chart.members.map(({ specialist, left, top, role, footer }) => (
+        {chart.members.map((member) => (
           <Card
-            key={specialist.id}
-            name={specialist.name}
-            role={role}
-            badge={working(activeSpecialists.has(specialist.id))}
-            footer={footer}
-            left={left}
-            top={top}
-            onClick={() => props.onOpenSpecialist(specialist.id)}
-            onRemove={specialist.custom ? () => props.onRemove(specialist) : undefined}
+            key={member.specialist.id}
+            name={member.specialist.name}
+            role={member.role}
+            badge={working(activeSpecialists.has(member.specialist.id))}
+            footer={member.footer}
+            place={member}
+            height={cardHeight}
+            onClick={() => props.onOpenSpecialist(member.specialist.id)}
+            onRemove={member.specialist.custom ? () => props.onRemove(member.specialist) : undefined}
           />
         ))}
-        {chart.automations.map(({ automation, left, role, footer }, i) => (
+        {chart.automations.map((card, i) => (
           <Card
             key={i}
             kind="automation"
-            name={automation.name}
-            role={role}
-            badge={{ on: automation.enabled, label: automation.enabled ? 'ON' : 'PAUSED' }}
-            footer={footer}
-            left={left}
-            top={88}
+            name={card.automation.name}
+            role={card.role}
+            badge={{ on: card.automation.enabled, label: card.automation.enabled ? 'ON' : 'PAUSED' }}
+            footer={card.footer}
+            place={card}
+            height={cardHeight}
           />
         ))}
       </div>
