@@ -9,25 +9,9 @@ set -euo pipefail
 build=$1 shots=$2 app_id=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${KESTO_INSIDE_XVFB:-}" ]; then
-  KESTO_INSIDE_XVFB=1 exec dbus-run-session --config-file="$here/bus_without_services.conf" -- xvfb-run -a -s "-screen 0 1440x900x24" bash "$0" "$@"
-fi
-
-mkdir -p "$shots"
-work=$(mktemp -d) pid=""
 source "$here/real_window_kit.sh"
-# The window's page and network processes outlive it briefly and still write into its home.
-cleanup() {
-  local helpers="" helper
-  if [ -n "$pid" ]; then
-    helpers=$(pgrep -P "$pid" || true)
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  fi
-  for helper in $helpers; do timeout 5 tail --pid="$helper" -f /dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+rerun_in_xvfb bare "$@"
+use_scratch
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
 deb=$(ls "$work"/package/*.deb)
@@ -57,10 +41,8 @@ cat "$work/lintian.log"
 if grep -q '^E:' "$work/lintian.log"; then fail "[lintian] errors"; fi
 
 # The installed copy, from the temporary root, with a home where the engine is in place.
-home=$(mktemp -d -p "$work")
 make_installed "$home"
-unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME
-HOME=$home "$root/usr/bin/kesto" >"$work/window.log" 2>&1 &
+"$root/usr/bin/kesto" >"$work/window.log" 2>&1 &
 pid=$!
 # The main screen's world fills the middle with green dots; the setup screen's middle is grey text.
 green_share() {

@@ -10,23 +10,10 @@ set -euo pipefail
 release=$1 probe=$2 shots=$3 x_client=$4 app_id=$5
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${KESTO_INSIDE_XVFB:-}" ]; then
-  # A private session bus: the one instance is looked for there, not on the user's own.
-  KESTO_INSIDE_XVFB=1 exec dbus-run-session --config-file="$here/bus_without_services.conf" -- xvfb-run -a -s "-screen 0 1440x900x24" bash "$0" "$@"
-fi
-
-mkdir -p "$shots"
-home=$(mktemp -d) work=$(mktemp -d) pid=""
 source "$here/real_window_kit.sh"
-cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  stop_standin
-  stop_others
-  rm -rf "$home" "$work"
-}
-trap cleanup EXIT
-unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME
-export HOME=$home
+# A private session bus: the one instance is looked for there, not on the user's own.
+rerun_in_xvfb bare "$@"
+use_scratch
 
 # The visible windows of the application, by the class it sets.
 app_windows() { xdotool search --onlyvisible --classname "^${app_id//./\\.}\$" 2>/dev/null || true; }

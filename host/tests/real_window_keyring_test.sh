@@ -11,21 +11,11 @@ set -euo pipefail
 probe=$1 shots=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${KESTO_INSIDE_BUS:-}" ]; then
-  KESTO_INSIDE_BUS=1 exec dbus-run-session -- xvfb-run -a -s "-screen 0 1440x900x24" bash "$0" "$@"
-fi
-
-mkdir -p "$shots"
-home=$(mktemp -d) work=$(mktemp -d)
 source "$here/real_window_kit.sh"
-cleanup() {
-  stop_standin
-  rm -rf "$home" "$work"
-}
-trap cleanup EXIT
+rerun_in_xvfb services "$@"
+use_scratch
 chmod 700 "$home"
-export HOME=$home XDG_RUNTIME_DIR=$home
-unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME
+export XDG_RUNTIME_DIR=$home
 printf 'test-password' | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
 make_installed "$home"
 

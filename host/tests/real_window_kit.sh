@@ -1,11 +1,58 @@
-# What the real-window test scripts share: the stand-in services, an installed home folder, the
-# loop that drives the test flavour by its "probe" lines, and another program beside the window
-# (x_test_client's own window with the keyboard focus, or its grab of a key). Sourced by the test
-# scripts once they have set `here` (this folder), `shots` and `work` (a scratch folder), and
-# `x_client` where they use another program; they call stop_standin and stop_others when they end.
+# What the real-window test scripts share: Xvfb on a private session bus, scratch and home folders
+# removed at the end, the stand-in services, an installed home folder, the loop that drives the
+# test flavour by its "probe" lines, and another program beside the window (x_test_client's own
+# window with the keyboard focus, or its grab of a key). Sourced by the test scripts once they have
+# set `here` (this folder) and `shots`, and `x_client` where they use another program.
 
 failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+# rerun_in_xvfb BUS ARGS...: unless it runs there already, runs the script again with ARGS under
+# Xvfb (1440×900) on a private session bus: BUS "bare" starts no services there, which keeps the
+# user's own keyring out of the test's reach; "services" lets the test start a keyring of its own.
+rerun_in_xvfb() {
+  local bus=$1 config=()
+  shift
+  [ -z "${KESTO_INSIDE_XVFB:-}" ] || return 0
+  [ "$bus" = services ] || config=(--config-file="$here/bus_without_services.conf")
+  KESTO_INSIDE_XVFB=1 exec dbus-run-session "${config[@]}" -- xvfb-run -a -s "-screen 0 1440x900x24" bash "$0" "$@"
+}
+
+# The window the script started in the background, if any; stopped when the script ends.
+pid=""
+# What else the script started, for it to define; stopped first when the script ends.
+on_cleanup() { :; }
+
+# use_scratch: makes SHOTS, `work` (a scratch folder) and `home` (an empty home folder: HOME, with
+# the XDG folders unset so that they fall under it). Whatever ends the script then stops what it
+# started (on_cleanup, the window, the stand-in, the other programs) and removes both folders,
+# unless KESTO_KEEP_WORK is set.
+use_scratch() {
+  mkdir -p "$shots"
+  work=$(mktemp -d) home=$(mktemp -d)
+  export HOME=$home
+  unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME
+  trap end_scratch EXIT
+}
+
+end_scratch() {
+  on_cleanup
+  stop_window
+  stop_standin
+  stop_others
+  if [ -n "${KESTO_KEEP_WORK:-}" ]; then echo "kept: $work $home"; else rm -rf "$work" "$home"; fi
+}
+
+# The window's page and network processes outlive it briefly and still write into its home.
+stop_window() {
+  local helpers="" helper
+  [ -n "$pid" ] || return 0
+  helpers=$(pgrep -P "$pid" || true)
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  for helper in $helpers; do timeout 5 tail --pid="$helper" -f /dev/null || true; done
+  pid=""
+}
 
 standin_pid="" standin_url=""
 

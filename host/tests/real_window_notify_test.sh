@@ -9,22 +9,13 @@ set -euo pipefail
 probe=$1 shots=$2 x_client=$3 app_id=$4
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${KESTO_INSIDE_XVFB:-}" ]; then
-  KESTO_INSIDE_XVFB=1 exec dbus-run-session --config-file="$here/bus_without_services.conf" -- xvfb-run -a -s "-screen 0 1440x900x24" bash "$0" "$@"
-fi
-
-mkdir -p "$shots"
-home=$(mktemp -d) work=$(mktemp -d) server_pid=""
 source "$here/real_window_kit.sh"
-cleanup() {
+rerun_in_xvfb bare "$@"
+use_scratch
+server_pid=""
+on_cleanup() {
   if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
-  stop_standin
-  stop_others
-  rm -rf "$home" "$work"
 }
-trap cleanup EXIT
-unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME
-export HOME=$home
 record=$work/notifications.jsonl
 
 # The system's own Python, which has the GObject bindings the fake service is written with.

@@ -10,20 +10,9 @@ set -euo pipefail
 probe=$1 shots=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${KESTO_INSIDE_XVFB:-}" ]; then
-  KESTO_INSIDE_XVFB=1 exec dbus-run-session --config-file="$here/bus_without_services.conf" -- xvfb-run -a -s "-screen 0 1440x900x24" bash "$0" "$@"
-fi
-
-mkdir -p "$shots"
-home=$(mktemp -d) work=$(mktemp -d)
 source "$here/real_window_kit.sh"
-cleanup() {
-  stop_standin
-  rm -rf "$home" "$work"
-}
-trap cleanup EXIT
-export HOME=$home
-unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME
+rerun_in_xvfb bare "$@"
+use_scratch
 make_installed "$home"
 
 start_standin real-window-sizes "$work/standin.log" 5

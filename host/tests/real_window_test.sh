@@ -10,30 +10,16 @@ set -euo pipefail
 probe=$1 release=$2 shots=$3 x_client=$4
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${KESTO_INSIDE_XVFB:-}" ]; then
-  # A private session bus without services keeps the user's own keyring out of the test's reach.
-  KESTO_INSIDE_XVFB=1 exec dbus-run-session --config-file="$here/bus_without_services.conf" -- xvfb-run -a -s "-screen 0 1440x900x24" bash "$0" "$@"
-fi
-
-mkdir -p "$shots"
-home=$(mktemp -d) fresh=$(mktemp -d) work=$(mktemp -d) pid=""
 source "$here/real_window_kit.sh"
-# Whatever ends the script also ends the release window, the stand-in and the other programs it
-# started.
-cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  stop_standin
-  stop_others
-  rm -rf "$home" "$fresh" "$work"
-}
-trap cleanup EXIT
-unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME
+rerun_in_xvfb bare "$@"
+use_scratch
+fresh=$(mktemp -d -p "$work")
 
 # The stand-in services on a free port; the probe learns their address from a line put before it.
 start_standin real-window "$work/standin.log" 5
 write_probe "$work/probe.js" "$here/real_window_probe.js" \
   "window.kestoProbeStandin = {\"url\": \"$standin_url\", \"key\": \"real-window\"};"
-export HOME=$home KESTO_PROBE_SCRIPT="$work/probe.js"
+export KESTO_PROBE_SCRIPT="$work/probe.js"
 
 # The lines for real pointer and keyboard input.
 on_probe_line() {

@@ -12,17 +12,13 @@ set -euo pipefail
 probe=$1 shots=$2 x_client=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${KESTO_INSIDE_XVFB:-}" ]; then
-  # A private session bus without services keeps the user's own keyring out of the test's reach.
-  KESTO_INSIDE_XVFB=1 exec dbus-run-session --config-file="$here/bus_without_services.conf" -- xvfb-run -a -s "-screen 0 1440x900x24" bash "$0" "$@"
-fi
-
-mkdir -p "$shots"
-work=$(mktemp -d)
-pulse_dir="" player_pid="" listener_pid="" poller_pid=""
 source "$here/real_window_kit.sh"
+rerun_in_xvfb bare "$@"
+use_scratch
+pulse_dir="" player_pid="" listener_pid="" poller_pid=""
 
 stop_pulse() {
+  local pid
   for pid in "$player_pid" "$listener_pid" "$poller_pid"; do
     if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
   done
@@ -34,13 +30,7 @@ stop_pulse() {
     pulse_dir=""
   fi
 }
-cleanup() {
-  stop_pulse
-  stop_others
-  stop_standin
-  [ -n "${KESTO_KEEP_VOICE_WORK:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
+on_cleanup() { stop_pulse; }
 
 # The microphone hears "mic"'s monitor; the window plays into "spk". As root PulseAudio needs -n
 # (no default configuration) and its modules named.
