@@ -57,6 +57,60 @@ async function pollByFocus(page: Page) {
   await page.evaluate(() => window.dispatchEvent(new Event('focus')));
 }
 
+interface PanelCase {
+  name: string;
+  /** The rail's button that opens the panel, and the panel's tab to show where it has tabs. */
+  rail: string;
+  tab?: string;
+  content(page: Page): Locator;
+  failure(page: Page): Locator;
+}
+
+/** A panel shows its content or says what failed; opened again after the fault, its content is back and the failure gone. */
+function panelCase({ name, rail, tab, content, failure }: PanelCase): ScreenCase {
+  const open = async (page: Page) => {
+    await railButton(page, rail);
+    if (tab) await page.getByRole('button', { name: tab }).click();
+  };
+  return {
+    name,
+    visit: open,
+    settled: (page) => content(page).or(failure(page)),
+    failed: (page) => visible(failure(page)),
+    async recovers(page) {
+      await open(page);
+      await content(page).waitFor({ timeout: PATIENCE_MS });
+      await failure(page).first().waitFor({ state: 'detached', timeout: PATIENCE_MS });
+      await escape(page);
+    },
+    leave: escape,
+  };
+}
+
+const panels: PanelCase[] = [
+  { name: 'work tab', rail: 'Work', content: (page) => page.getByText('This week'), failure: failureTexts.work },
+  {
+    name: 'sources',
+    rail: 'Sources',
+    content: (page) => page.locator('.src-foot').getByText('integrations', { exact: false }),
+    failure: failureTexts.sources,
+  },
+  { name: 'knowledge', rail: 'Knowledge', content: (page) => page.getByText('▪ people.accountant'), failure: failureTexts.knowledge },
+  {
+    name: 'operator',
+    rail: 'Operator',
+    content: (page) => page.locator('.mc-list').getByText('Investor update May'),
+    failure: failureTexts.operator,
+  },
+  {
+    name: 'settings rules',
+    rail: 'Settings',
+    tab: 'PERMISSIONS',
+    content: (page) => page.locator('.settings-chip').first(),
+    failure: failureTexts.rules,
+  },
+];
+
 const screens: ScreenCase[] = [
   {
     name: 'onboarding finish',
@@ -106,74 +160,7 @@ const screens: ScreenCase[] = [
     },
     leave: escape,
   },
-  {
-    name: 'work tab',
-    visit: (page) => railButton(page, 'Work'),
-    settled: (page) => page.getByText('This week').or(failureTexts.work(page)),
-    failed: (page) => visible(failureTexts.work(page)),
-    async recovers(page) {
-      await railButton(page, 'Work');
-      await page.getByText('This week').waitFor({ timeout: PATIENCE_MS });
-      expect(await failureTexts.work(page).count()).toBe(0);
-      await escape(page);
-    },
-    leave: escape,
-  },
-  {
-    name: 'sources',
-    visit: (page) => railButton(page, 'Sources'),
-    settled: (page) => page.locator('.src-foot').getByText('integrations', { exact: false }).or(failureTexts.sources(page)),
-    failed: (page) => visible(failureTexts.sources(page)),
-    async recovers(page) {
-      await railButton(page, 'Sources');
-      await page.locator('.src-foot').getByText('integrations', { exact: false }).waitFor({ timeout: PATIENCE_MS });
-      await escape(page);
-    },
-    leave: escape,
-  },
-  {
-    name: 'knowledge',
-    visit: (page) => railButton(page, 'Knowledge'),
-    settled: (page) => page.getByText('▪ people.accountant').or(failureTexts.knowledge(page)),
-    failed: (page) => visible(failureTexts.knowledge(page)),
-    async recovers(page) {
-      await railButton(page, 'Knowledge');
-      await page.getByText('▪ people.accountant').waitFor({ timeout: PATIENCE_MS });
-      expect(await failureTexts.knowledge(page).count()).toBe(0);
-      await escape(page);
-    },
-    leave: escape,
-  },
-  {
-    name: 'operator',
-    visit: (page) => railButton(page, 'Operator'),
-    settled: (page) => page.locator('.mc-list').getByText('Investor update May').or(failureTexts.operator(page)),
-    failed: (page) => visible(failureTexts.operator(page)),
-    async recovers(page) {
-      await railButton(page, 'Operator');
-      await page.locator('.mc-list').getByText('Investor update May').waitFor({ timeout: PATIENCE_MS });
-      await failureTexts.operator(page).waitFor({ state: 'detached', timeout: PATIENCE_MS });
-      await escape(page);
-    },
-    leave: escape,
-  },
-  {
-    name: 'settings rules',
-    async visit(page) {
-      await railButton(page, 'Settings');
-      await page.getByRole('button', { name: 'PERMISSIONS' }).click();
-    },
-    settled: (page) => page.locator('.settings-chip').first().or(failureTexts.rules(page)),
-    failed: (page) => visible(failureTexts.rules(page)),
-    async recovers(page) {
-      await railButton(page, 'Settings');
-      await page.getByRole('button', { name: 'PERMISSIONS' }).click();
-      await page.locator('.settings-chip').first().waitFor({ timeout: PATIENCE_MS });
-      expect(await failureTexts.rules(page).count()).toBe(0);
-      await escape(page);
-    },
-    leave: escape,
-  },
+  ...panels.map(panelCase),
 ];
 
 interface FaultCase {
