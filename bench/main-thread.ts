@@ -2,8 +2,7 @@
 // against the stand-in and the built interface (main screen, ten specialists, window size): the
 // lateness of a chain of 10 ms timers while the pointer moves over the world, and Ctrl+K to a
 // focused chat input. Also the world's drawing buffer and frames per second meanwhile.
-import { startStandin } from '../standin/server.ts';
-import { launchBrowser, serveBuiltInterface } from '../e2e/harness.ts';
+import { openMainScreen, startMainScreenRig } from './mainScreen.ts';
 
 const ROUNDS = 3;
 const TIMED_MS = 4000;
@@ -13,27 +12,19 @@ const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floo
 const quantile = (values: number[], q: number) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(q * values.length))] ?? Number.NaN;
 
 async function main() {
-  const standin = await startStandin({ port: 0, key: 'bench-key', deltaDelayMs: 0 });
-  const [browser, served] = await Promise.all([launchBrowser(), serveBuiltInterface()]);
+  const rig = await startMainScreenRig();
   try {
     const rounds: { lateness: number[]; keys: number[]; fps: number; buffer: string }[] = [];
     for (let round = 0; round < ROUNDS; round++) {
-      const context = await browser.newContext();
+      const context = await rig.browser.newContext();
       const page = await context.newPage();
-      const settings = JSON.stringify({ bridgeUrl: standin.url, apiKey: standin.key, wakeWord: false, voiceReplies: false });
-      // Plain text: tsx names functions with a helper the page does not have.
-      await page.addInitScript(`
-        window.kestoHost = {
-          invoke: (name) => (name === 'setup_state' ? Promise.resolve('installed') : Promise.reject('unknown ' + name)),
-          listen: () => Promise.resolve(() => {}),
-        };
-        localStorage.setItem('kesto.settings.v1', ${JSON.stringify(settings)});
-        window.worldFrames = 0;
+      await openMainScreen(
+        rig,
+        page,
+        `window.worldFrames = 0;
         const clearCanvas = WebGL2RenderingContext.prototype.clear;
-        WebGL2RenderingContext.prototype.clear = function (mask) { window.worldFrames++; return clearCanvas.call(this, mask); };
-      `);
-      await page.goto(served.url);
-      await page.getByText('● CORE').waitFor({ timeout: 60_000 });
+        WebGL2RenderingContext.prototype.clear = function (mask) { window.worldFrames++; return clearCanvas.call(this, mask); };`,
+      );
       await page.locator('.world canvas').waitFor();
 
       // The pointer drifting over the world, as a hand on the mouse would.
@@ -101,7 +92,7 @@ async function main() {
     console.log(`  Ctrl+K to the focused chat input, drawn: median ${median(keys).toFixed(0)} ms (presses: ${keys.map((ms) => ms.toFixed(0)).join(' ')}; target <= 100)`);
     console.log(`  world meanwhile: ${rounds.map((round) => `${round.fps.toFixed(1)} fps at ${round.buffer}`).join(', ')}`);
   } finally {
-    await Promise.all([browser.close(), served.close(), standin.close()]);
+    await rig.close();
   }
 }
 

@@ -1,8 +1,7 @@
 // The mission control panel while a builder streams 200 deltas a second, in Chromium against the
 // stand-in and the built interface: main-thread time per streamed delta (all main-thread work
 // during the build divided by the deltas, and the longest single task), and frames dropped.
-import { startStandin } from '../standin/server.ts';
-import { launchBrowser, serveBuiltInterface } from '../e2e/harness.ts';
+import { openMainScreen, startMainScreenRig } from './mainScreen.ts';
 
 const DELTA_MS = 5;
 const BUILD_DELTAS = 600;
@@ -20,24 +19,11 @@ interface TraceEvent {
 const quantile = (sorted: number[], q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] ?? 0;
 
 async function main() {
-  const standin = await startStandin({ port: 0, key: 'bench-key', deltaDelayMs: 0 });
-  const [browser, served] = await Promise.all([launchBrowser(), serveBuiltInterface()]);
+  const rig = await startMainScreenRig();
+  const { standin } = rig;
   try {
-    const page = await browser.context.newPage();
-    const settings = JSON.stringify({ bridgeUrl: standin.url, apiKey: standin.key, wakeWord: false, voiceReplies: false });
-    // Plain text: tsx names functions with a helper the page does not have.
-    await page.addInitScript(`
-      window.kestoHost = {
-        invoke: (name) => (name === 'setup_state' ? Promise.resolve('installed') : Promise.reject('unknown ' + name)),
-        listen: () => Promise.resolve(() => {}),
-      };
-      localStorage.setItem('kesto.settings.v1', ${JSON.stringify(settings)});
-    `);
-    await page.goto(served.url);
-    await page.getByText('● CORE').waitFor({ timeout: 60_000 }).catch(async (error) => {
-      await page.screenshot({ path: 'build/bench-fail.png' });
-      throw error;
-    });
+    const page = await rig.browser.context.newPage();
+    await openMainScreen(rig, page);
     await page.getByRole('button', { name: 'Operator', exact: true }).click();
 
     // A long builder answer at 200 deltas a second; the other roles answer at once.
@@ -87,7 +73,7 @@ async function main() {
     console.log(`main-thread tasks: ${durations.length}, median ${quantile(durations, 0.5).toFixed(3)} ms, p99 ${quantile(durations, 0.99).toFixed(2)} ms, longest ${(durations.at(-1) ?? 0).toFixed(1)} ms, over 50 ms: ${durations.filter((ms) => ms > 50).length}`);
     console.log(`frames: ${frames.length} drawn, ${dropped} dropped (against 60 per second)`);
   } finally {
-    await Promise.all([browser.close(), served.close(), standin.close()]);
+    await rig.close();
   }
 }
 
