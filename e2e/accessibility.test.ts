@@ -7,7 +7,7 @@ import type { Page } from 'playwright-core';
 import type { AxeResults } from 'axe-core';
 import { useMainScreen } from './main-screen-page';
 import { useRig } from './harness';
-import { installHost, PATIENCE_MS } from './page-helpers';
+import { openConnectionSheet, PATIENCE_MS } from './page-helpers';
 
 const AXE_SOURCE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 const SPECIALISTS = ['Finance', 'Ops · Tandeo', 'Ops · Plumora', 'Communications', 'Chief of Staff', 'Briefing', 'Plumora Growth'];
@@ -56,12 +56,7 @@ describe('first screens', () => {
     findings.push(...(await audit(setup, 'setup screen')));
     await setup.close();
 
-    rig.standin.control.data.appConfig = { onboarded: false };
-    const page = await rig.browser.context.newPage();
-    await page.addInitScript(installHost);
-    await page.goto(rig.served.url);
-    const sheet = page.getByRole('dialog', { name: 'Connection to the Core' });
-    await sheet.waitFor();
+    const { page, sheet } = await openConnectionSheet(rig);
     findings.push(...(await audit(page, 'connection sheet')));
     await sheet.getByLabel('Bridge address').fill(rig.standin.url);
     await sheet.getByLabel('API key').fill(rig.standin.key);

@@ -4,7 +4,7 @@
 import { expect, it } from 'vitest';
 import { useRig } from './harness';
 import { KEYRING_DEADLINE_MS, KEYRING_SILENT } from '../ui/foundation/keyring';
-import { installHost, PATIENCE_MS, screenshotsIn, type TestHost } from './page-helpers';
+import { installHost, openConnectionSheet, PATIENCE_MS, screenshotsIn, type TestHost } from './page-helpers';
 
 const shoot = screenshotsIn('first-run');
 // Generous: two page loads and eight screenshots of a software-WebGL page on a shared machine.
@@ -13,13 +13,7 @@ const WALK_TIMEOUT_MS = 120_000;
 const rig = useRig({ serve: 'built', standin: { port: 0 } });
 
 it('connects from the first screen, walks onboarding and shows every settings tab', async () => {
-  rig.standin.control.data.appConfig = { onboarded: false };
-  const page = await rig.browser.context.newPage();
-  await page.addInitScript(installHost);
-  await page.goto(rig.served.url);
-
-  const sheet = page.getByRole('dialog', { name: 'Connection to the Core' });
-  await sheet.waitFor();
+  const { page, sheet } = await openConnectionSheet(rig);
   await shoot(page, '1-connection-sheet');
 
   await sheet.getByLabel('Bridge address').fill(rig.standin.url);

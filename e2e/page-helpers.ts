@@ -1,7 +1,8 @@
 // What the browser tests share: how long to wait for an outcome, an installed host and saved screenshots.
 import { join } from 'node:path';
-import type { Page, PageScreenshotOptions } from 'playwright-core';
-import { repoRoot } from './harness';
+import type { Locator, Page, PageScreenshotOptions } from 'playwright-core';
+import type { StandinOptions } from '../standin/server';
+import { repoRoot, type Rig } from './harness';
 
 // Generous: the machine is shared, and software WebGL competes for it.
 export const PATIENCE_MS = 15_000;
@@ -60,6 +61,17 @@ export function installHost(keyring: 'none' | 'silent' = 'none') {
       },
     },
   });
+}
+
+/** A new user's first start against the rig's stand-in: a page with an installed host, showing the connection sheet. */
+export async function openConnectionSheet(rig: Rig<{ serve: 'built'; standin: StandinOptions }>): Promise<{ page: Page; sheet: Locator }> {
+  rig.standin.control.data.appConfig = { onboarded: false };
+  const page = await rig.browser.context.newPage();
+  await page.addInitScript(installHost);
+  await page.goto(rig.served.url);
+  const sheet = page.getByRole('dialog', { name: 'Connection to the Core' });
+  await sheet.waitFor();
+  return { page, sheet };
 }
 
 /** Saves screenshots as e2e/artifacts/{folder}/{name}.png; the folder is made when needed. */
