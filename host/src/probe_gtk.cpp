@@ -40,6 +40,27 @@ void on_probe_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
   std::fflush(stdout);
 }
 
+const char* menu_item_name(WebKitContextMenuItem* item) {
+  switch (webkit_context_menu_item_get_stock_action(item)) {
+    case WEBKIT_CONTEXT_MENU_ACTION_CUT: return "cut";
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY: return "copy";
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE: return "paste";
+    case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL: return "select-all";
+    default: return "other";
+  }
+}
+
+// Runs after the window's own handler, and only when that one leaves a menu to show: prints
+// its items.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  std::string items;
+  for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next)
+    items += std::string(" ") + menu_item_name(WEBKIT_CONTEXT_MENU_ITEM(item->data));
+  std::printf("probe context-menu%s\n", items.c_str());
+  std::fflush(stdout);
+  return FALSE;
+}
+
 void add_document_start_script(WebKitUserContentManager* content, const std::string& source) {
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -59,6 +80,7 @@ void install_probe(WebKitWebView* view, WebKitUserContentManager* content) {
   g_signal_connect(content, "script-message-received::kestoProbe", G_CALLBACK(on_probe_message), view);
   webkit_user_content_manager_register_script_message_handler(content, "kestoProbe");
   webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(view), TRUE);
+  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
 }
 
 }  // namespace kesto
