@@ -57,52 +57,54 @@ else
   [ "$status" -eq 0 ] || fail "[close] ended with status $status"
 fi
 
-# The page's process of the running test flavour, ended as a crash would end it.
+# The process that draws the test flavour's page, ended as a crash would end it. The engine may
+# keep other page processes beside it (a spare one, or one of an earlier load), which draw
+# nothing: the one drawing the page runs a compositor thread.
 kill_page_process() {
-  local window_pid page_pid
-  window_pid=$(pgrep -n -x -f "$probe") || { fail "[recovery] no window process"; return; }
-  # The newest: the one started for the page's latest load, should the engine keep an older one.
-  page_pid=$(pgrep -n -P "$window_pid" -f WebKitWebProcess) || { fail "[recovery] no page process"; return; }
-  echo "recovery: page processes $(pgrep -P "$window_pid" -f WebKitWebProcess | tr '\n' ' ')- ending $page_pid"
+  local window_pid="" candidate page_pid=""
+  # This run's window: its probe script is in this run's own folder.
+  for candidate in $(pgrep -x -f "$probe"); do
+    grep -qzx "KESTO_PROBE_SCRIPT=$work/probe.js" /proc/"$candidate"/environ 2>/dev/null && window_pid=$candidate
+  done
+  [ -n "$window_pid" ] || { fail "[recovery] no window process"; return; }
+  for candidate in $(pgrep -P "$window_pid" -f WebKitWebProcess); do
+    echo "recovery: page process $candidate, threads $(sort /proc/"$candidate"/task/*/comm 2>/dev/null | uniq -c | tr -s ' \n' ' ')"
+    grep -qs Compositor /proc/"$candidate"/task/*/comm && page_pid=$candidate
+  done
+  [ -n "$page_pid" ] || { fail "[recovery] no page process draws the page"; return; }
+  echo "recovery: ending $page_pid"
   kill -KILL "$page_pid"
   killed_at=$(date +%s)
 }
 
-# The window may be a moment from being found again after a load; the probe ends with it.
-close_app_window() {
-  local window=""
+# The window of the test flavour, found once: a page load keeps it, while the engine's own
+# windows inside it come and go, which can make a search of every window fail on the way.
+find_app_window() {
+  app_window=""
   for _ in $(seq 50); do
-    window=$(app_windows | head -n1)
-    [ -n "$window" ] && break
+    app_window=$(app_windows | head -n1)
+    [ -n "$app_window" ] && return
     sleep 0.2
   done
-  if [ -n "$window" ]; then
-    "$x_client" close "$window"
-  else
-    fail "[recovery] no window with the class $app_id to close"
-  fi
+  fail "[recovery] no window with the class $app_id"
 }
 
 # What each load shows decides the next step: a kill, a minute after the last one, then one at
 # once; the plain page follows, and its Reload.
 shown=()
-killed_at=0
+killed_at=0 app_window=""
 on_probe_line() {
   case "$2" in
     "probe shown "*)
       shown+=("${2#probe shown }")
       case ${#shown[@]} in
-        1) sleep 1; kill_page_process ;;
+        1) find_app_window; sleep 1; kill_page_process ;;
         2) sleep $((killed_at + 61 - $(date +%s))); kill_page_process ;;
         3) sleep 1; kill_page_process ;;
-        5) close_app_window ;;
+        5) [ -z "$app_window" ] || "$x_client" close "$app_window" ;;
       esac ;;
   esac
 }
-# The recovery sequence still misses a step in some runs (once a second page-process end right
-# after Reload, once no window found to close, once a kill that brought nothing back); until the
-# host's log lines show why, its misses are printed and not counted.
-settled_failures=$failures
 make_installed "$home"
 start_standin recovery "$work/standin.log"
 write_probe "$work/probe.js" "$here/real_window_recovery_probe.js" \
@@ -111,10 +113,6 @@ drive_probe recovery "$shots/recovery.log" 200 env KESTO_PROBE_SCRIPT="$work/pro
 expected="main fresh,main restarted,main restarted,recovery,main fresh"
 [ "$(IFS=,; echo "${shown[*]}")" = "$expected" ] || fail "[recovery] shown: ${shown[*]}, not $expected"
 expect_reported recovery "$shots/recovery.log" main-screen-connected recovery-page-says-why
-if [ "$failures" -gt "$settled_failures" ]; then
-  echo "UNSTABLE [recovery] $((failures - settled_failures)) miss(es) above not counted"
-  failures=$settled_failures
-fi
 
 echo "screenshots: $shots"
 [ "$failures" -eq 0 ]

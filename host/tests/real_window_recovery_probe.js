@@ -22,12 +22,18 @@
       location.reload();
       return;
     }
+    // The notice may come and go (it stays some seconds) before the connection is there.
+    const restarted = () => text().includes('The window had stopped and was restarted');
+    let notice = restarted();
+    const watch = new MutationObserver(() => {
+      notice ||= restarted();
+    });
+    watch.observe(document.body, { childList: true, subtree: true, characterData: true });
     const connected = await waitFor(() => text().includes('● CORE'), 30000);
     check('main-screen-connected', connected, text().slice(0, 160));
-    const restarted = () => text().includes('The window had stopped and was restarted');
-    await waitFor(restarted, 3000);
-    const notice = restarted();
-    if (notice) await snap('restarted');
+    await waitFor(() => notice, 3000);
+    watch.disconnect();
+    if (restarted()) await snap('restarted');
     say(`shown main ${notice ? 'restarted' : 'fresh'}`);
   } catch (error) {
     check('no-exception', false, String((error && error.stack) || error));
