@@ -17,6 +17,14 @@ window.kestoProbeKit = (() => {
       Math.round(window.screenX + clientX),
       Math.round(window.screenY + (window.outerHeight - window.innerHeight) + clientY),
     ],
+    // Points the settings at the stand-in, without the voice; true when the page reloads to read them.
+    useStandin: (standin, key) => {
+      const wanted = JSON.stringify({ bridgeUrl: standin, apiKey: key, wakeWord: false, voiceReplies: false });
+      if (localStorage.getItem('kesto.settings.v1') === wanted) return false;
+      localStorage.setItem('kesto.settings.v1', wanted);
+      location.reload();
+      return true;
+    },
     // Whether `predicate` (which may answer later) held within `ms`.
     waitFor: async (predicate, ms = 30000) => {
       for (const end = Date.now() + ms; Date.now() < end; await sleep(50)) if (await predicate()) return true;

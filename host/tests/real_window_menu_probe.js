@@ -3,15 +3,10 @@
 // a file dragged from another program onto the window. Lines: "rightclick NAME X Y" and
 // "dropfile X Y" with screen points; the script answers by its own checks of what showed.
 (async () => {
-  const { say, check, sleep, text, waitFor, screenPoint } = window.kestoProbeKit;
+  const { say, check, sleep, text, waitFor, screenPoint, useStandin } = window.kestoProbeKit;
   const { standin, key } = menuTest;
   try {
-    const wanted = JSON.stringify({ bridgeUrl: standin, apiKey: key, wakeWord: false, voiceReplies: false });
-    if (localStorage.getItem('kesto.settings.v1') !== wanted) {
-      localStorage.setItem('kesto.settings.v1', wanted);
-      location.reload();
-      return;
-    }
+    if (useStandin(standin, key)) return;
     check('connected', await waitFor(() => text().includes('● CORE'), 30000), text().slice(0, 160));
     await sleep(500);
 

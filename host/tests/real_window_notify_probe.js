@@ -5,7 +5,7 @@
 // then withdrawn), and clicks the third notification itself, which brings the window back with
 // the chat open. Lines: "focus-other", "asked N" once approval N waits, "answered N" once it is gone.
 (async () => {
-  const { say, check, sleep, snap, text, waitFor, frame } = window.kestoProbeKit;
+  const { say, check, sleep, snap, text, waitFor, frame, useStandin } = window.kestoProbeKit;
   const { standin, key } = notifyTest;
   const waiting = () => document.querySelector('.approval-card');
   const chatOpen = () => document.querySelector('.chat-input:not(:disabled)') !== null;
@@ -23,12 +23,7 @@
   };
 
   try {
-    const wanted = JSON.stringify({ bridgeUrl: standin, apiKey: key, wakeWord: false, voiceReplies: false });
-    if (localStorage.getItem('kesto.settings.v1') !== wanted) {
-      localStorage.setItem('kesto.settings.v1', wanted);
-      location.reload();
-      return;
-    }
+    if (useStandin(standin, key)) return;
     check('connected', await waitFor(() => text().includes('● CORE'), 30000), text().slice(0, 160));
     say('focus-other');
     check('window-in-the-background', await waitFor(() => !document.hasFocus(), 10000));

@@ -4,7 +4,7 @@
 // second when it says it was restarted), or "shown recovery" for the plain page, whose Reload
 // button it then presses. The script ends the page's process in between.
 (async () => {
-  const { say, check, sleep, snap, text, waitFor } = window.kestoProbeKit;
+  const { say, check, sleep, snap, text, waitFor, useStandin } = window.kestoProbeKit;
   const { standin, key } = recoveryTest;
   try {
     const plain = document.querySelector('.kesto-recovery');
@@ -16,12 +16,7 @@
       [...plain.querySelectorAll('button')].find((button) => button.textContent === 'Reload')?.click();
       return;
     }
-    const wanted = JSON.stringify({ bridgeUrl: standin, apiKey: key, wakeWord: false, voiceReplies: false });
-    if (localStorage.getItem('kesto.settings.v1') !== wanted) {
-      localStorage.setItem('kesto.settings.v1', wanted);
-      location.reload();
-      return;
-    }
+    if (useStandin(standin, key)) return;
     // The notice may come and go (it stays some seconds) before the connection is there.
     const restarted = () => text().includes('The window had stopped and was restarted');
     let notice = restarted();
