@@ -8,21 +8,13 @@ set -euo pipefail
 probe=$1 shots=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${KESTO_INSIDE_XVFB:-}" ]; then
-  KESTO_INSIDE_XVFB=1 exec dbus-run-session --config-file="$here/bus_without_services.conf" -- xvfb-run -a -s "-screen 0 1440x900x24" bash "$0" "$@"
-fi
-
-mkdir -p "$shots"
-home=$(mktemp -d) work=$(mktemp -d) source_pid=""
 source "$here/real_window_kit.sh"
-cleanup() {
+rerun_in_xvfb bare "$@"
+use_scratch
+source_pid=""
+on_cleanup() {
   if [ -n "$source_pid" ]; then kill "$source_pid" 2>/dev/null || true; wait "$source_pid" 2>/dev/null || true; fi
-  stop_standin
-  rm -rf "$home" "$work"
 }
-trap cleanup EXIT
-unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME
-export HOME=$home
 
 menus=()
 on_probe_line() {
