@@ -61,6 +61,7 @@ standin_pid="" standin_url=""
 start_standin() {
   local repo
   repo=$(cd "$here/../.." && pwd)
+  : >"$2" # read at once below, before the stand-in may have opened it
   env KESTO_STANDIN_PORT=0 KESTO_STANDIN_KEY="$1" ${3:+KESTO_STANDIN_DELTA_MS=$3} \
     "$repo/node_modules/.bin/tsx" "$repo/standin/main.ts" >"$2" 2>&1 &
   standin_pid=$!
