@@ -10,6 +10,8 @@ export interface Recording {
   /** RMS of the latest 1024 microphone samples. */
   level(): number;
   chunkCount(): number;
+  /** The loudest level of what was recorded after the first `chunks` chunks. */
+  loudestAfter(chunks: number): number;
   /** Every sample so far, as one recording. */
   snapshot(): Blob;
   /** Starts keeping the samples. */
@@ -45,6 +47,7 @@ export function createOpenRecording(microphone: MicrophoneHub = sharedMicrophone
     return {
       level: () => pcm.latestLevel(LEVEL_WINDOW),
       chunkCount: () => pcm.chunkCount(state === 'over'),
+      loudestAfter: pcm.loudestAfter,
       snapshot: () => pcm.wav(),
       start() {
         if (state === 'ready') state = 'recording';

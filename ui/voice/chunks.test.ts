@@ -18,6 +18,16 @@ describe('createPcmRecording', () => {
     expect(Array.from(new Int16Array(await wav.arrayBuffer(), 44))).toEqual(ramp(0, 8000));
   });
 
+  it('finds the loudest part recorded after a number of chunks, counting a part that straddles their end', () => {
+    const pcm = createPcmRecording();
+    const steady = (value: number, count: number) => block(Array.from({ length: count }, () => value));
+    pcm.add(steady(16384, 4000));
+    pcm.add(steady(3277, 5000));
+    pcm.add(steady(0, 4000));
+    const levels = [0, 1, 2, 3].map((chunks) => pcm.loudestAfter(chunks));
+    expect(levels).toEqual([0.5, 0.1, 0.1, 0].map((level) => expect.closeTo(level, 4)));
+  });
+
   it('measures the level of the latest samples heard, recorded or not', () => {
     const pcm = createPcmRecording();
     expect(pcm.latestLevel(1024)).toBe(0);

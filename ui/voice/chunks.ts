@@ -2,6 +2,7 @@
 // transcription goes by them), with the level of the latest samples and the count of lost ones.
 import { PCM_SAMPLE_RATE, pcmWav } from './pcm';
 import type { MicrophoneBlock } from './microphone';
+import { pcmLevel } from './rms';
 
 export const CHUNK_MS = 250;
 const PCM_CHUNK_SAMPLES = (PCM_SAMPLE_RATE * CHUNK_MS) / 1000;
@@ -11,6 +12,9 @@ export const LOSS_WORTH_TELLING = 0.03;
 
 export function createPcmRecording(log: (text: string) => void = console.debug) {
   const parts: Int16Array<ArrayBuffer>[] = [];
+  // Where each part ends, in samples, and its level.
+  const partEnds: number[] = [];
+  const partLevels: number[] = [];
   let samples = 0;
   let lost = 0;
   // The latest samples, heard whether recording or not, for the level.
@@ -21,6 +25,8 @@ export function createPcmRecording(log: (text: string) => void = console.debug) 
     add(block: MicrophoneBlock) {
       parts.push(block.pcm);
       samples += block.pcm.length;
+      partEnds.push(samples);
+      partLevels.push(pcmLevel(block.pcm));
       lost += block.lost;
     },
     level(pcm: Int16Array) {
@@ -43,6 +49,13 @@ export function createPcmRecording(log: (text: string) => void = console.debug) 
     },
     /** Whole chunks while recording; the last, shorter one counts once the recording is over. */
     chunkCount: (over: boolean) => (over ? Math.ceil : Math.floor)(samples / PCM_CHUNK_SAMPLES),
+    /** The loudest level of the parts recorded, at least in part, after the first `chunks` chunks. */
+    loudestAfter(chunks: number) {
+      let loudest = 0;
+      for (let i = partEnds.length - 1; i >= 0 && partEnds[i] > chunks * PCM_CHUNK_SAMPLES; i--)
+        loudest = Math.max(loudest, partLevels[i]);
+      return loudest;
+    },
     wav: () => pcmWav(parts),
     lost: () => lost,
     reportLoss() {

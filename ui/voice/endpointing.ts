@@ -25,15 +25,18 @@ export interface TickDecision {
 export interface Endpointer {
   tick(now: number, rms: number): TickDecision;
   noiseFloor(): number;
+  /** The level from which sound counts as voice, against the floor now. */
+  voiceLevel(): number;
 }
 
 export function createEndpointer(startedAt: number, { silenceMs, maxMs }: EndpointRules): Endpointer {
   let lastVoiceAt = startedAt;
   let voiceHeard = false;
   let floor = START_FLOOR;
+  const voiceLevel = () => Math.max(MIN_VOICE_RMS, VOICE_OVER_FLOOR * floor);
   return {
     tick(now, rms) {
-      const voice = rms > Math.max(MIN_VOICE_RMS, VOICE_OVER_FLOOR * floor);
+      const voice = rms > voiceLevel();
       if (voice) {
         lastVoiceAt = now;
         voiceHeard = true;
@@ -49,5 +52,6 @@ export function createEndpointer(startedAt: number, { silenceMs, maxMs }: Endpoi
       };
     },
     noiseFloor: () => floor,
+    voiceLevel,
   };
 }

@@ -55,10 +55,10 @@ async function hold(levelAt: (t: number) => number, holdMs: number, options: Scr
 const pauseAfter = (ms: number) => (t: number) => (t <= ms ? 0.1 : 0.002);
 
 describe('push-to-talk', () => {
-  it('records while held and sends the early text that covers all but the last chunk', async () => {
+  it('records while held and sends the early text of the pause, as nothing was said after it', async () => {
     const { events, covered, recording, screen } = await hold(pauseAfter(1000), 2050);
-    expect(covered).toEqual([6, 7, 8]);
-    expect(events).toEqual(['stopSpeech', 'recording true', 'listening', 'recording false', 'thinking', 'send text of 8']);
+    expect(covered).toEqual([6]);
+    expect(events).toEqual(['stopSpeech', 'recording true', 'listening', 'recording false', 'thinking', 'send text of 6']);
     expect(recording.events).toEqual(['start', 'finish', 'release']);
     expect(resetLevel).toHaveBeenCalledTimes(1);
     expect(screen.hold.current).toBeUndefined();
@@ -67,7 +67,7 @@ describe('push-to-talk', () => {
   it.each([
     ['a hold shorter than 750 ms', pauseAfter(0), 600, [3]],
     ['talking without a pause', () => 0.1, 3000, [13]],
-    ['a pause whose early text misses the last two chunks', pauseAfter(1000), 2010, [6, 7, 9]],
+    ['speech again after the early text of a pause', (t: number) => (t <= 1000 || t > 1800 ? 0.1 : 0.002), 2050, [6, 9]],
   ])('transcribes the whole recording after %s', async (_case, levelAt, holdMs, covered) => {
     const result = await hold(levelAt, holdMs);
     expect(result.covered).toEqual(covered);
@@ -77,7 +77,7 @@ describe('push-to-talk', () => {
   it('falls back to the whole recording when the early text is empty', async () => {
     const transcribe = async (audio: Blob) => ((await chunksOf(audio)) < 9 ? '' : 'whole');
     const { events, covered } = await hold(pauseAfter(1000), 2050, { transcribe });
-    expect(covered).toEqual([6, 7, 8, 9]);
+    expect(covered).toEqual([6, 9]);
     expect(events.at(-1)).toBe('send whole');
   });
 

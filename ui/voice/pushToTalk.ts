@@ -55,7 +55,10 @@ function endInterruptedHold(screen: PushToTalkScreen, hold: PushToTalkHold) {
 export async function startPushToTalk(screen: PushToTalkScreen, open: OpenRecording = openRecording): Promise<void> {
   if (screen.recording() || screen.hold.current || !screen.connected()) return;
   screen.stopSpeech();
-  const hold: PushToTalkHold = { early: createEarlyTranscriptions(screen.transcribe), releasedEarly: false };
+  const hold: PushToTalkHold = {
+    early: createEarlyTranscriptions(screen.transcribe, () => QUIET_RMS),
+    releasedEarly: false,
+  };
   screen.hold.current = hold;
   // Shown at the press: the samples count from the microphone's opening, which may take a moment.
   screen.setRecording(true);
@@ -72,7 +75,7 @@ export async function startPushToTalk(screen: PushToTalkScreen, open: OpenRecord
       const now = performance.now();
       if (level > QUIET_RMS) silenceStart = undefined;
       else if (silenceStart === undefined) silenceStart = now;
-      else if (now - silenceStart > PAUSE_FOR_EARLY_MS) hold.early.tryStart(recording.chunkCount(), recording.snapshot);
+      else if (now - silenceStart > PAUSE_FOR_EARLY_MS) hold.early.tryStart(recording);
     }, TICK_MS);
     recording.start();
   } catch (error) {
@@ -107,7 +110,7 @@ export async function stopPushToTalk(screen: PushToTalkScreen): Promise<void> {
   screen.setAssistantState('thinking');
 
   const blob = recording.snapshot();
-  const early = hold.early.covering(recording.chunkCount());
+  const early = hold.early.covering(recording);
   try {
     const text = (early && (await early.text)) || (await screen.transcribe(blob));
     if (text) await screen.sendMessage(text);

@@ -38,11 +38,11 @@ describe('recordUtterance', () => {
 
     expect(events).toEqual(['endpoint at 3050']);
     expect(recording.events).toEqual(['start', 'endpoint', 'finish', 'release']);
-    // One early transcription per new chunk during the pause; the last covers all but the final chunk.
+    // One early transcription when the pause began; the silence after it adds nothing said.
     const covered = await Promise.all(transcribe.mock.calls.map(([audio]) => chunksOf(audio)));
-    expect(covered).toEqual([6, 7, 8, 9, 10, 11, 12]);
+    expect(covered).toEqual([6]);
     expect(await chunksOf(result!.blob)).toBe(13);
-    expect(result!.text).toBe('text of 12');
+    expect(result!.text).toBe('text of 6');
   });
 
   it.each([

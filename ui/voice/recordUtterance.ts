@@ -38,7 +38,7 @@ export async function recordUtterance(
     signal?.throwIfAborted();
     recording.start();
     const endpointer = createEndpointer(performance.now(), { silenceMs, maxMs });
-    const early = transcribe && createEarlyTranscriptions(transcribe);
+    const early = transcribe && createEarlyTranscriptions(transcribe, endpointer.voiceLevel);
 
     await new Promise<void>((endOfSpeech, fail) => {
       const settle = (outcome: () => void) => {
@@ -52,7 +52,7 @@ export async function recordUtterance(
           const level = recording.level();
           onLevel?.(level);
           const decision = endpointer.tick(performance.now(), level);
-          if (decision.pause) early?.tryStart(recording.chunkCount(), recording.snapshot);
+          if (decision.pause) early?.tryStart(recording);
           if (decision.end) settle(endOfSpeech);
         } catch (error) {
           settle(() => fail(error));
@@ -62,7 +62,7 @@ export async function recordUtterance(
     });
 
     onEndpoint?.();
-    const usable = early?.covering(recording.chunkCount());
+    const usable = early?.covering(recording);
     await recording.finish();
     recording.release();
     const blob = recording.snapshot();

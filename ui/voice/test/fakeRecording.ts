@@ -16,16 +16,23 @@ export function fakeMicrophone(levelAt: (ms: number) => number) {
     if (failure) throw failure;
     const openedAt = performance.now();
     let chunks = 0;
+    // The level each chunk was recorded at.
+    const chunkLevels: number[] = [];
+    const addChunk = () => {
+      chunks += 1;
+      chunkLevels.push(levelAt(performance.now() - openedAt));
+    };
     let chunkTimer: ReturnType<typeof setInterval> | undefined;
     const recording: FakeRecording = {
       events: [],
       released: false,
       level: () => levelAt(performance.now() - openedAt),
       chunkCount: () => chunks,
+      loudestAfter: (count) => Math.max(0, ...chunkLevels.slice(count)),
       snapshot: () => new Blob([`chunks:${chunks}`], { type: 'audio/webm' }),
       start() {
         recording.events.push('start');
-        chunkTimer = setInterval(() => (chunks += 1), 250);
+        chunkTimer = setInterval(addChunk, 250);
       },
       isRecording: () => chunkTimer !== undefined,
       async finish() {
@@ -33,7 +40,7 @@ export function fakeMicrophone(levelAt: (ms: number) => number) {
         clearInterval(chunkTimer);
         chunkTimer = undefined;
         await new Promise((done) => setTimeout(done, 20));
-        chunks += 1; // the recorder's last chunk
+        addChunk(); // the recorder's last chunk
       },
       interrupt() {
         recording.events.push('interrupted');
