@@ -96,6 +96,7 @@ describe('the host capture', () => {
         return { session, rate: 16000 };
       },
       mic_close: async () => ({ session, samples: 0, lost: 0 }),
+      mic_devices: async () => [{ id: '', label: 'System default' }, { id: 'alsa_input.usb', label: 'USB' }],
     });
     window.kestoHost = host;
   }
@@ -110,7 +111,7 @@ describe('the host capture', () => {
     withHost(4, [hostBlock(3, 9, [99]), hostBlock(4, 0, [1, 2])]);
     const log = listenerLog();
     const capture = await hostMicrophone('alsa_input.usb', log.listener);
-    expect(host.calls[0]).toEqual(['mic_open', { device: 'alsa_input.usb' }]);
+    expect(host.calls.find(([name]) => name === 'mic_open')).toEqual(['mic_open', { device: 'alsa_input.usb' }]);
     host.emit('mic:block', hostBlock(4, 1, [3, 4], 5));
     host.emit('mic:block', hostBlock(4, 3, [5, 6]));
     host.emit('mic:failed', { session: 3, message: 'old' });
@@ -123,7 +124,7 @@ describe('the host capture', () => {
     capture.close();
     host.emit('mic:block', hostBlock(4, 4, [7]));
     expect(log.samples()).toHaveLength(6);
-    expect(host.calls.map(([name]) => name)).toEqual(['mic_open', 'mic_close']);
+    expect(host.calls.map(([name]) => name)).toEqual(['mic_devices', 'mic_open', 'mic_close']);
     expect(host.subscribedEvents()).toEqual([]);
   });
 

@@ -4,6 +4,7 @@
 // browser the page captures through Web Audio.
 import { errorText } from '../foundation/errorText';
 import { invokeHost, listenHost } from '../foundation/host';
+import { createHostDeviceChoice } from './hostDevice';
 import { audioContextClass } from './media';
 import { decimateToPcm16k } from './pcm';
 import { tapSamples } from './sampleTap';
@@ -88,11 +89,14 @@ export function pcmFromBase64(text: string): Int16Array<ArrayBuffer> {
   return pcm;
 }
 
+const hostDevice = createHostDeviceChoice(() => invokeHost<{ id: string }[]>('mic_devices'));
+
 /**
  * The host's capture. Blocks may arrive before the answer that names their session; those of
  * earlier sessions are dropped, and a block missing from the numbering counts as lost.
  */
 export const hostMicrophone: MicrophoneSource = async (micId, listener) => {
+  const device = await hostDevice(micId);
   let session: number | undefined;
   let closed = false;
   let nextSeq = 0;
@@ -114,7 +118,7 @@ export const hostMicrophone: MicrophoneSource = async (micId, listener) => {
   ]);
   const stopListening = () => unlisten.forEach((stop) => stop());
   try {
-    ({ session } = await invokeHost<{ session: number }>('mic_open', { device: micId }));
+    ({ session } = await invokeHost<{ session: number }>('mic_open', { device }));
   } catch (error) {
     stopListening();
     throw error;
