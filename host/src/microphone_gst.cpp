@@ -26,9 +26,9 @@ struct PipelineStop {
 };
 using OwnedPipeline = std::unique_ptr<GstElement, PipelineStop>;
 
-// A capture pipeline, built and brought to PAUSED: its recording stream exists at the sound server
-// but is corked, so no sample is taken until the press; creating the stream is what takes long
-// when the machine is busy.
+// A capture pipeline, built and brought to READY: linked and connected to the sound server, but
+// without a recording stream there, so the desktop shows no microphone in use until the press.
+// Creating the stream at the press takes some tens of milliseconds.
 struct Prepared {
   bool pulse = false;
   OwnedPipeline pipeline;
@@ -63,7 +63,7 @@ Prepared build(bool pulse, const std::string& device) {
     built.error = "The microphone's formats do not link";
     return built;
   }
-  gst_element_set_state(pipeline.get(), GST_STATE_PAUSED);
+  gst_element_set_state(pipeline.get(), GST_STATE_READY);
   built.pipeline = std::move(pipeline);
   return built;
 }

@@ -1,11 +1,12 @@
 // Runs inside the page of the test flavour, after a line `const voiceTest = {...}` that names the
 // stand-in and the case: points the settings at the stand-in, then drives one voice case with the
 // real microphone (a private PulseAudio source) and prints "ok NAME" / "not-ok NAME DETAIL".
-// Lines for the test script: "press X Y" / "release X Y" (the mouse button there), "play tone|speech"
-// (play that signal into the microphone), "speak" (play the speech into the microphone), "measure
-// tone|speech" (the latest upload to /stt against that signal), "measure wake" (the wake stream's
-// PCM against the speech), "words TEXT" (the transcript sent to the Core), "listen" (record the
-// speaker), "focus-other" (another program's window takes the keyboard focus), "key-down KEYS" / "key-up KEYS", "snap NAME", "figure TEXT".
+// Lines for the test script: "press X Y tone|speech" (the mouse button down there, and that signal
+// played into the microphone 150 ms later), "release X Y", "speak" (play the speech into the
+// microphone), "measure tone|speech" (the latest upload to /stt against that signal), "measure
+// wake" (the wake stream's PCM against the speech), "words TEXT" (the transcript sent to the
+// Core), "listen" (record the speaker), "focus-other" (another program's window takes the keyboard
+// focus), "key-down KEYS" / "key-up KEYS", "snap NAME", "figure TEXT".
 (async () => {
   const { say, check, sleep, snap, text, waitFor, screenPoint } = window.kestoProbeKit;
   const { standin, key, test, speechMs, transcript } = voiceTest;
@@ -24,8 +25,12 @@
 
   try {
     const byKey = ['push-to-talk', 'global-key'].includes(test);
+    // The global key's case has a microphone saved in a browser (its device id), which the window
+    // records as the system default, with no notice.
+    const browserMicId = '9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08';
     const settings = {
-      baseUrl: standin, bridgeUrl: standin, apiKey: key, wakeWord: !byKey, voiceReplies: true, micId: '',
+      baseUrl: standin, bridgeUrl: standin, apiKey: key, wakeWord: !byKey, voiceReplies: true,
+      micId: test === 'global-key' ? browserMicId : '',
       talkKey: { on: test === 'global-key', combination: 'Ctrl+Alt+Space' },
     };
     const wanted = JSON.stringify(settings);
@@ -43,35 +48,38 @@
 
     if (test === 'push-to-talk') {
       // Two holds, as a user would: the first records a tone and is understood as nothing; the
-      // second records speech, which the recogniser hears. Each signal plays once the capture has
-      // handed over its first block: how soon that is after the press is a figure, and whether
-      // the recording keeps every sample from there on is what the uploads show.
-      // What reached the page from the host is counted per capture, with when it began.
+      // second records speech, which the recogniser hears. The script plays each signal 150 ms
+      // after the press; whether the recording holds it from its beginning is what the uploads show.
+      // Timed from the press as the window received it: the recording shown (the frame after the
+      // button changed) and the host's first block here.
+      const now = () => performance.timeOrigin + performance.now();
+      const mic = document.querySelector('button[aria-label="Hold to talk"]');
+      check('mic-button', Boolean(mic) && !mic.disabled);
+      let press;
+      mic.addEventListener('mousedown', (event) => (press = { at: performance.timeOrigin + event.timeStamp }), true);
+      new MutationObserver(() => {
+        if (press && !press.shownAt && mic.classList.contains('recording')) requestAnimationFrame(() => (press.shownAt ??= now()));
+      }).observe(mic, { attributes: true, attributeFilter: ['class'] });
       const captured = new Map();
       await window.kestoHost.listen('mic:block', ({ payload }) => {
-        const seen = captured.get(payload.session) ?? { samples: 0, lost: 0, firstAt: Date.now() };
+        const seen = captured.get(payload.session) ?? { samples: 0, lost: 0, firstAt: now() };
         seen.samples += atob(payload.pcm).length / 2;
         seen.lost += payload.lost;
         captured.set(payload.session, seen);
       });
-      const mic = document.querySelector('button[aria-label="Hold to talk"]');
-      check('mic-button', Boolean(mic) && !mic.disabled);
       const point = middleOf(mic).join(' ');
       for (const [hold, signal, holdMs] of [[1, 'tone', 5000], [2, 'speech', speechMs + 1500]]) {
         // The tone is heard as nothing; unscripted again, the speech goes to the recogniser.
         await control('reset', {});
         if (signal === 'tone') await control('transcript', { text: '' });
-        const sessionsBefore = captured.size;
-        const pressedAt = Date.now();
-        say(`press ${point}`);
-        check(`recording-${hold}`, await waitFor(() => mic.classList.contains('recording'), 20000));
-        say(`figure press-to-recording-${hold} ${Date.now() - pressedAt} ms`);
-        await waitFor(() => captured.size > sessionsBefore, 20000);
-        say(`play ${signal}`);
+        press = undefined;
+        say(`press ${point} ${signal}`);
+        check(`recording-${hold}`, await waitFor(() => press?.shownAt !== undefined, 20000));
         await sleep(holdMs);
-        const heldMs = Date.now() - pressedAt;
         say(`release ${point}`);
-        // The last upload of the hold is the whole recording, sent once it was over.
+        const heldMs = now() - press.at;
+        // The latest upload of the hold is what its message was read from: the whole recording,
+        // or the part before a pause when nothing was said after it.
         await waitFor(() => !mic.classList.contains('recording') && !text().includes('thinking'), 30000);
         if (signal === 'speech') {
           check('message-sent', await waitFor(async () => (await runs()).length > 0, 30000), JSON.stringify(await runs()));
@@ -79,8 +87,9 @@
         } else {
           check('nothing-understood', await waitFor(() => text().includes("Didn't catch that"), 30000), text().slice(0, 200));
         }
-        const [session, seen] = [...captured].at(-1) ?? [0, { samples: 0, lost: 0, firstAt: pressedAt }];
-        say(`figure capture-${hold} session ${session}: ${seen.samples} samples (${(seen.samples / 16 / heldMs * 100).toFixed(0)} % of the hold), ${seen.lost} lost, first block ${seen.firstAt - pressedAt} ms after the press`);
+        const [session, seen] = [...captured].at(-1) ?? [0, { samples: 0, lost: 0, firstAt: NaN }];
+        say(`figure press-${hold}: recording shown after ${Math.round(press.shownAt - press.at)} ms, first block here after ${Math.round(seen.firstAt - press.at)} ms`);
+        say(`figure capture-${hold} session ${session}: ${seen.samples} samples (${(seen.samples / 16 / heldMs * 100).toFixed(0)} % of the hold), ${seen.lost} lost`);
         say(`measure ${signal}`);
       }
       await snap('voice-push-to-talk');

@@ -5,8 +5,9 @@
 # the focus, a hands-free recording after a wake, the wake channel's stream, and the spoken reply.
 # The stand-in keeps what it is sent; the uploads and the wake stream are measured against the
 # signals played (how much of the tone, from when; how closely the loudness follows the speech),
-# and the message sent must be what the stand-in's recogniser reads from the whole recording. Each
-# case gets its own window and its own PulseAudio, stopped when it ends.
+# and the message sent must be what the stand-in's recogniser reads from the latest upload, with
+# about as many of the words as it reads from the clean file. Each case gets its own window and
+# its own PulseAudio, stopped when it ends.
 # Usage: real_window_voice_test.sh PROBE_EXECUTABLE SHOTS X_TEST_CLIENT
 set -euo pipefail
 probe=$1 shots=$2 x_client=$3
@@ -15,14 +16,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/real_window_kit.sh"
 rerun_in_xvfb bare "$@"
 use_scratch
-pulse_dir="" player_pid="" listener_pid="" poller_pid=""
+cli="" pulse_dir="" floor_pid="" cli_pid="" listener_pid="" poller_pid=""
 
 stop_pulse() {
   local pid
-  for pid in "$player_pid" "$listener_pid" "$poller_pid"; do
+  if [ -n "$cli_pid" ]; then exec {cli}>&-; fi
+  for pid in "$floor_pid" "$cli_pid" "$listener_pid" "$poller_pid"; do
     if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
   done
-  player_pid="" listener_pid="" poller_pid=""
+  floor_pid="" cli_pid="" listener_pid="" poller_pid=""
   if [ -n "$pulse_dir" ]; then
     XDG_RUNTIME_DIR=$pulse_dir pactl exit 2>/dev/null || true
     for _ in $(seq 50); do [ -S "$pulse_dir/pulse/native" ] || break; sleep 0.1; done
@@ -33,25 +35,37 @@ stop_pulse() {
 on_cleanup() { stop_pulse; }
 
 # The microphone hears "mic"'s monitor; the window plays into "spk". As root PulseAudio needs -n
-# (no default configuration) and its modules named.
+# (no default configuration) and its modules named. "mic" takes the signals' own 16 kHz mono, so
+# the microphone hears them unchanged. Like a real microphone it is never idle: a faint noise
+# streams into it (the recogniser reads synthetic speech steadily only over some noise). The
+# signals, kept in the server, play over it at once when asked on the command line held open,
+# where starting a player would take its time. The sound server and what plays into it run ahead
+# of the busy machine's other work, as a desktop's sound server does.
 start_pulse() {
   unset PULSE_SERVER
   pulse_dir=$(mktemp -d)
   export XDG_RUNTIME_DIR=$pulse_dir
-  pulseaudio -n --daemonize=yes --exit-idle-time=-1 --log-target=stderr \
-    --load=module-native-protocol-unix \
-    --load="module-null-sink sink_name=spk" --load="module-null-sink sink_name=mic" \
+  nice -n -15 pulseaudio -n --daemonize=yes --exit-idle-time=-1 --log-target=stderr \
+    --load=module-native-protocol-unix --load=module-cli-protocol-unix \
+    --load="module-null-sink sink_name=spk" --load="module-null-sink sink_name=mic rate=16000 channels=1" \
     --load="module-remap-source master=mic.monitor source_name=vmic" 2>>"$work/pulse.log"
   pactl set-default-source vmic
   pactl set-default-sink spk
+  pactl upload-sample "$work/tone.wav" tone >/dev/null
+  pactl upload-sample "$work/speech.wav" speech >/dev/null
+  sox -n -r 16000 -c 1 -b 16 -e signed -t raw - synth 900 whitenoise vol 0.002 2>/dev/null |
+    nice -n -15 pacat -d mic --raw --format=s16le --rate=16000 --channels=1 --latency-msec=20 &
+  floor_pid=$!
+  exec {cli}> >(exec nice -n -15 pacmd >/dev/null 2>&1)
+  cli_pid=$!
 }
+play_signal() { echo "play-sample $1 mic" >&"$cli"; }
 
-# The signals: speech the stand-in's recogniser reads well from the clean file, and a 1 kHz tone.
+# The signals, 16 kHz mono: speech the stand-in's recogniser reads steadily, and a 1 kHz tone.
 transcript="set a timer for ten minutes"
 espeak-ng -v en-us+klatt -s 140 -w "$work/spoken.wav" -- "$transcript"
-sox -D "$work/spoken.wav" -r 44100 -c 1 -b 16 "$work/speech.wav" pad 0.2 0.2
-sox -D "$work/speech.wav" -r 16000 "$work/speech16k.wav"
-sox -n -r 44100 -c 1 -b 16 "$work/tone.wav" synth 3 sine 1000 vol 0.5
+sox -D "$work/spoken.wav" -r 16000 -c 1 -b 16 "$work/speech.wav" pad 0.2 0.2
+sox -n -r 16000 -c 1 -b 16 "$work/tone.wav" synth 3 sine 1000 vol 0.5
 speech_ms=$(soxi -D "$work/speech.wav" | awk '{ printf "%d", $1 * 1000 }')
 
 # How many of the sentence's words a transcript holds.
@@ -64,7 +78,9 @@ words_heard() {
 single_spaced() { tr -s ' \n' '  ' | sed 's/^ //; s/ $//'; }
 recognised() { pocketsphinx_continuous -infile "$1" -logfn /dev/null 2>/dev/null | single_spaced; }
 latest_upload() { find "$work/audio" -name 'stt-*.wav' | sort | tail -n 1; }
-echo "figure recogniser on the clean file: $(words_heard "$(recognised "$work/speech16k.wav")") of $(wc -w <<<"$transcript") words"
+# What the uploads' recognised words are held to: the clean file's, less one.
+clean_words=$(words_heard "$(recognised "$work/speech.wav")")
+echo "figure recogniser on the clean file: $clean_words of $(wc -w <<<"$transcript") words"
 
 key="voice-$RANDOM$RANDOM"
 export KESTO_STANDIN_AUDIO_DIR=$work/audio
@@ -77,11 +93,14 @@ measure() {
   if [ "$what" = tone ]; then
     figures=$(node "$here/real_window_voice_measure.mjs" tone "$file" 1000)
     echo "figure [$label] tone: $figures"
+    # 95 % of it, its pitch within 2 %, beginning within 0.25 s of the recording's start; and
+    # at most its first 50 ms missing (one 20 ms frame of measuring slack).
     node -e 'const m = JSON.parse(process.argv[1]);
-      process.exit(m.toneSeconds >= 0.95 * 3 && Math.abs(m.hz - 1000) <= 20 && m.startSeconds >= 0.05 ? 0 : 1)' \
-      "$figures" || fail "[$label] the upload does not hold the tone whole, from before it began: $figures"
+      const whole = m.toneSeconds >= 0.95 * 3 && Math.abs(m.hz - 1000) <= 20 && m.startSeconds >= 0 && m.startSeconds <= 0.25;
+      process.exit(whole && (m.startSeconds > 0 || m.toneSeconds >= 3 - 0.07) ? 0 : 1)' \
+      "$figures" || fail "[$label] the upload does not hold the tone whole from its beginning: $figures"
   else
-    figures=$(node "$here/real_window_voice_measure.mjs" envelope "$work/speech16k.wav" "$file")
+    figures=$(node "$here/real_window_voice_measure.mjs" envelope "$work/speech.wav" "$file")
     echo "figure [$label] $what: $figures"
     node -e 'process.exit(JSON.parse(process.argv[1]).correlation >= 0.8 ? 0 : 1)' "$figures" ||
       fail "[$label] the recording's loudness does not follow the speech: $figures"
@@ -108,24 +127,28 @@ run_case() {
   expect_reported "$name" "$log" "$@"
 }
 
-# CPU time (clock ticks) of the window's process so far.
+# CPU time (clock ticks) of this test's window process so far (other tests may run windows too).
 host_cpu_ticks() {
   local pid
-  pid=$(pgrep -n -x kesto-probe) || { echo 0; return; }
-  awk '{ print $14 + $15 }' "/proc/$pid/stat"
+  for pid in $(pgrep -x kesto-probe); do
+    grep -qz "^KESTO_PROBE_SCRIPT=$work/" "/proc/$pid/environ" 2>/dev/null || continue
+    awk '{ print $14 + $15 }' "/proc/$pid/stat"
+    return
+  done
+  echo 0
 }
 cpu_at_press=0 time_at_press=0
 
 # The lines for the microphone, the speaker, the mouse and the keyboard.
 on_probe_line() {
-  local name=$1 line=$2 x y spk sent heard upload
+  local name=$1 line=$2 x y signal spk sent heard upload
   case "$line" in
     "probe press "*)
-      read -r x y <<<"${line#probe press }"
+      read -r x y signal <<<"${line#probe press }"
       cpu_at_press=$(host_cpu_ticks) time_at_press=$(date +%s%N)
-      xdotool mousemove "$x" "$y" mousedown 1 ;;
-    "probe play "*)
-      paplay -d mic "$work/${line#probe play }.wav" & player_pid=$! ;;
+      # One process ahead of the others presses and, 150 ms on, starts the signal.
+      nice -n -15 bash -c 'xdotool mousemove "$1" "$2" mousedown 1 sleep 0.15 && echo "play-sample $3 mic" >&"$4"' \
+        press "$x" "$y" "$signal" "$cli" ;;
     "probe release "*)
       read -r x y <<<"${line#probe release }"
       xdotool mousemove "$x" "$y" mouseup 1
@@ -134,19 +157,20 @@ on_probe_line() {
         -v name="$name" 'BEGIN { printf "figure [%s] window process CPU while recording: %.1f %% of one core\n", name, 100 * ticks / hz / (ns / 1e9) }' ;;
     "probe speak")
       rm -f "$work/audio/wake.pcm"
-      paplay -d mic "$work/speech.wav" & player_pid=$! ;;
+      play_signal speech ;;
     "probe measure wake") measure "$name" wake "$work/audio/wake.pcm" ;;
     "probe measure "*)
       # The uploads are numbered in arrival order over all cases; the latest is the recording's.
       measure "$name" "${line#probe measure }" "$(latest_upload)" ;;
     "probe words "*)
-      # The recogniser misreads synthetic speech at the least difference in noise (sox's dither
-      # alone turns words into others), so the words are a figure; the loudness correlation
-      # measures the speech, and the message must be what the whole recording reads.
+      # The message is what the recogniser reads from the latest upload, and holds about as many
+      # of the words as it reads from the clean file.
       sent=$(single_spaced <<<"${line#probe words }") heard=$(words_heard "$sent") upload=$(latest_upload)
       echo "figure [$name] recogniser on the upload: $heard of $(wc -w <<<"$transcript") words (\"$sent\")"
+      [ "$heard" -ge $((clean_words - 1)) ] ||
+        fail "[$name] the message \"$sent\" holds $heard of the words, the clean file $clean_words"
       [ "$sent" = "$(recognised "$upload")" ] ||
-        fail "[$name] the message \"$sent\" is not what the whole recording reads: \"$(recognised "$upload")\" ($upload)" ;;
+        fail "[$name] the message \"$sent\" is not what the recording reads: \"$(recognised "$upload")\" ($upload)" ;;
     "probe listen")
       timeout 40 parec -d spk.monitor --rate=16000 --channels=1 --format=s16le >"$work/speaker.raw" &
       listener_pid=$!
