@@ -55,21 +55,23 @@ describe('main view', () => {
     main.focus('financien');
     main.toggleSettings();
     main.openChat();
+    main.setAddSourceOpen(true);
     const shown = () => {
-      const { chatOpen, openPanel, openSpecialist, talkMode } = main.snapshot();
-      return { chatOpen, openPanel, openSpecialist, talkMode };
+      const { addSourceOpen, chatOpen, openPanel, openSpecialist, talkMode } = main.snapshot();
+      return { addSourceOpen, chatOpen, openPanel, openSpecialist, talkMode };
     };
     const steps = [shown()];
-    for (let press = 0; press < 4; press++) {
+    for (let press = 0; press < 5; press++) {
       main.escape();
       steps.push(shown());
     }
     expect(steps).toEqual([
-      { chatOpen: true, openPanel: 'settings', openSpecialist: 'financien', talkMode: true },
-      { chatOpen: false, openPanel: 'settings', openSpecialist: 'financien', talkMode: true },
-      { chatOpen: false, openPanel: null, openSpecialist: 'financien', talkMode: true },
-      { chatOpen: false, openPanel: null, openSpecialist: null, talkMode: true },
-      { chatOpen: false, openPanel: null, openSpecialist: null, talkMode: false },
+      { addSourceOpen: true, chatOpen: true, openPanel: 'settings', openSpecialist: 'financien', talkMode: true },
+      { addSourceOpen: false, chatOpen: true, openPanel: 'settings', openSpecialist: 'financien', talkMode: true },
+      { addSourceOpen: false, chatOpen: false, openPanel: 'settings', openSpecialist: 'financien', talkMode: true },
+      { addSourceOpen: false, chatOpen: false, openPanel: null, openSpecialist: 'financien', talkMode: true },
+      { addSourceOpen: false, chatOpen: false, openPanel: null, openSpecialist: null, talkMode: true },
+      { addSourceOpen: false, chatOpen: false, openPanel: null, openSpecialist: null, talkMode: false },
     ]);
   });
 

@@ -110,11 +110,13 @@ export function createMainView(start: { detailed: boolean; connectionSheetOpen: 
     closeChat: () => set({ chatOpen: false }),
     toggleTalkMode: () => store.update((s) => ({ ...s, talkMode: !s.talkMode })),
     /**
-     * Escape closes the topmost layer only: the chat layer, else settings over a specialist, else
-     * the open panel or specialist; with none open it leaves talk mode. Speech is the caller's to stop.
+     * Escape closes the topmost layer only: the add-source form, else the chat layer, else settings
+     * over a specialist, else the open panel or specialist; with none open it leaves talk mode.
+     * Speech is the caller's to stop.
      */
     escape: () =>
       store.update((s) => {
+        if (s.addSourceOpen) return { ...s, addSourceOpen: false };
         if (s.chatOpen) return { ...s, chatOpen: false };
         if (s.openPanel === 'settings' && s.openSpecialist !== null) return { ...s, openPanel: null };
         if (s.openPanel !== null || s.openSpecialist !== null) return { ...s, openPanel: null, openSpecialist: null };
