@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { useRef } from 'preact/hooks';
-import { useFocusTrap } from './focusTrap';
+import { useFocusEntry, useFocusTrap } from './focusTrap';
 
 afterEach(cleanup);
 
@@ -54,5 +54,41 @@ describe('focus trap', () => {
     expect(focused()).toBe('Sheet last');
     view.rerender(<Page traps={[]} />);
     expect(focused()).toBe('Behind');
+  });
+});
+
+function Panel() {
+  const box = useFocusEntry<HTMLElement>();
+  return (
+    <section ref={box} tabIndex={-1} aria-label="Panel">
+      <button>Inside</button>
+    </section>
+  );
+}
+
+function Screen({ open }: { open: boolean }) {
+  return (
+    <>
+      <button>Rail</button>
+      <button>Elsewhere</button>
+      {open && <Panel />}
+    </>
+  );
+}
+
+describe('focus entry', () => {
+  it.each<[string, string | null, string]>([
+    ['closed from inside', 'Inside', 'Rail'],
+    ['closed with the focus lost', null, 'Rail'],
+    ['closed after the focus moved on', 'Elsewhere', 'Elsewhere'],
+  ])('takes the focus on opening; %s (focus on %s), the focus ends on %s', (_case, focusBeforeClose, after) => {
+    const view = render(<Screen open={false} />);
+    screen.getByText('Rail').focus();
+    view.rerender(<Screen open />);
+    expect(document.activeElement).toBe(screen.getByRole('region', { name: 'Panel' }));
+    if (focusBeforeClose) screen.getByText(focusBeforeClose).focus();
+    else (document.activeElement as HTMLElement).blur();
+    view.rerender(<Screen open={false} />);
+    expect(focused()).toBe(after);
   });
 });

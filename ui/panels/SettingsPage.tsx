@@ -1,4 +1,5 @@
 import { useEffect } from 'preact/hooks';
+import { useFocusEntry } from '../foundation/focusTrap';
 import { useSyncExternalStore } from '../foundation/viewHooks';
 import type { ConnectionStatus } from '../conversation/types';
 import type { KeyState } from '../foundation/keyring';
@@ -46,13 +47,14 @@ const tabs: { id: SettingsTab; label: string }[] = [
 export function SettingsPage(props: SettingsPageProps) {
   const { panel, settings, editor, mediaDevices } = props;
   const view = useSyncExternalStore(panel.subscribe, panel.snapshot);
+  const box = useFocusEntry<HTMLElement>();
 
   useEffect(() => {
     void panel.refreshDevices(mediaDevices);
   }, [panel, mediaDevices]);
 
   return (
-    <section class="settings-page" aria-label="Settings">
+    <section class="settings-page" aria-label="Settings" tabIndex={-1} ref={box}>
       <nav class="settings-nav">
         <h1 class="settings-title">SETTINGS</h1>
         {tabs.map((tab) => (

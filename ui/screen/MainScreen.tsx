@@ -199,11 +199,49 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
         </div>
       </ErrorBoundary>
       <div class="veil" />
+      {/* The keyboard goes through the chrome first (command bar, pills, rail), then what lies
+          over the world, the open layer, and the voice bar last. */}
+      <ErrorBoundary label="Controls" layer={200} retryOn={chat}>
+        {/* The command bar stands in the middle while the pills leave it room; else it moves left. */}
+        <div class="top-row">
+          <span class="top-row-side" />
+          <div class="top-row-middle">
+            <CommandBar
+              connected={connected}
+              line={commandBarLine(chat, settings.assistantName)}
+              keyHint={keyHint('openChat', platform)}
+              onOpen={openChat}
+            />
+            {oldestApproval && !bare && !screen.chatOpen && (
+              <ApprovalLine approval={oldestApproval.approval} more={oldestApproval.more} onAnswer={answerApproval} />
+            )}
+          </div>
+          <StatusPills
+            company={chat.appConfig?.company ?? ''}
+            showWake={settings.wakeWord && connected}
+            assistantName={settings.assistantName}
+            wakeStatus={wakeStatus}
+            detailed={screen.detailed}
+            connected={connected}
+            onToggleView={view.toggleDetailed}
+          />
+        </div>
+        <Rail
+          openPanel={screen.openPanel}
+          worldBare={bare}
+          awaiting={awaiting}
+          onWorld={view.closeAll}
+          onPanel={(id) => (id === 'inbox' && screen.openPanel !== 'inbox' ? openInbox() : view.toggleRailPanel(id))}
+          onSettings={view.toggleSettings}
+        />
+      </ErrorBoundary>
       <ErrorBoundary label="Overlay" layer={30} retryOn={chat}>
         {subtitle && <Subtitle text={subtitle} />}
         {screen.detailed && bare && !subtitle && <Hint />}
         {screen.talkMode && <TalkHint recording={chat.recording} />}
-        {screen.detailed && <KpiStrip cells={kpiCells(chat.bridgeState, awaiting)} onCell={onKpi} />}
+        {screen.detailed && (
+          <KpiStrip cells={kpiCells(chat.bridgeState, awaiting)} covered={screen.openPanel !== null} onCell={onKpi} />
+        )}
         {oldestApproval && bare && (
           <ApprovalBanner approval={oldestApproval.approval} more={oldestApproval.more} onAnswer={answerApproval} />
         )}
@@ -380,31 +418,7 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
           </WithPart>
         </ErrorBoundary>
       )}
-      <ErrorBoundary label="Controls" layer={200} retryOn={chat}>
-        {/* The command bar stands in the middle while the pills leave it room; else it moves left. */}
-        <div class="top-row">
-          <span class="top-row-side" />
-          <div class="top-row-middle">
-            <CommandBar
-              connected={connected}
-              line={commandBarLine(chat, settings.assistantName)}
-              keyHint={keyHint('openChat', platform)}
-              onOpen={openChat}
-            />
-            {oldestApproval && !bare && !screen.chatOpen && (
-              <ApprovalLine approval={oldestApproval.approval} more={oldestApproval.more} onAnswer={answerApproval} />
-            )}
-          </div>
-          <StatusPills
-            company={chat.appConfig?.company ?? ''}
-            showWake={settings.wakeWord && connected}
-            assistantName={settings.assistantName}
-            wakeStatus={wakeStatus}
-            detailed={screen.detailed}
-            connected={connected}
-            onToggleView={view.toggleDetailed}
-          />
-        </div>
+      <ErrorBoundary label="Voice bar" layer={210} retryOn={chat}>
         <VoiceBar
           assistantName={settings.assistantName}
           kestoState={chat.kestoState}
@@ -415,14 +429,6 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
           onHoldEnd={app.pushToTalk.stop}
         />
         <NoticeLine />
-        <Rail
-          openPanel={screen.openPanel}
-          worldBare={bare}
-          awaiting={awaiting}
-          onWorld={view.closeAll}
-          onPanel={(id) => (id === 'inbox' && screen.openPanel !== 'inbox' ? openInbox() : view.toggleRailPanel(id))}
-          onSettings={view.toggleSettings}
-        />
       </ErrorBoundary>
       <ErrorBoundary label="Dialog" layer={400}>
         <DialogHost />

@@ -3,6 +3,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { ApprovalButtons, type ApprovalProps } from '../../conversation/ApprovalButtons';
 import type { WaitingApprovals } from '../../conversation/approvals';
 import { useCoalescedSnapshot } from '../../foundation/coalescedSnapshot';
+import { useFocusEntry } from '../../foundation/focusTrap';
 import { useLifetime } from '../../foundation/lifetime';
 import type { Settings } from '../../foundation/settings';
 import { commandKeyHint, currentPlatform } from '../../foundation/platform';
@@ -59,6 +60,7 @@ export function MissionPanel(props: MissionPanelProps) {
   const lifetime = useLifetime();
   const current = useRef({ settings, coreReachable });
   current.current = { settings, coreReachable };
+  const box = useFocusEntry<HTMLElement>();
   const [panel] = useState(() =>
     createMissionPanel({
       store,
@@ -84,7 +86,7 @@ export function MissionPanel(props: MissionPanelProps) {
   const delivered = missions.missions.filter((entry) => entry.status === 'done').length;
 
   return (
-    <section class="mc-layer" aria-label="Operator">
+    <section class="mc-layer" aria-label="Operator" tabIndex={-1} ref={box}>
       <div class="glass-plane mc-plane">
         <header class="mc-head">
           <div class="mc-eyebrow">OPERATOR · AI TEAM</div>

@@ -1,4 +1,5 @@
 import type { ComponentChildren } from 'preact';
+import { useFocusEntry } from '../../foundation/focusTrap';
 import { GlowBackdrop } from './GlowBackdrop';
 import './panelSheet.css';
 
@@ -17,8 +18,9 @@ export interface PanelSheetProps {
 
 /** The frame the knowledge and inbox panels share: a glass plane over the world with a head, a bar and a scrolling body. */
 export function PanelSheet({ eyebrow, title, emphasis, subtitle, bar, actions, onClose, children }: PanelSheetProps) {
+  const box = useFocusEntry<HTMLElement>();
   return (
-    <section class="panel-sheet-layer" aria-label={eyebrow}>
+    <section class="panel-sheet-layer" aria-label={eyebrow} tabIndex={-1} ref={box}>
       <GlowBackdrop />
       <div class="glass-plane panel-sheet">
         <header class="panel-sheet-head">

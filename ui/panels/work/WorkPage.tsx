@@ -1,4 +1,5 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
+import { useFocusEntry } from '../../foundation/focusTrap';
 import { useSyncExternalStore } from '../../foundation/viewHooks';
 import type { Conversation } from '../../conversation/controller';
 import { awaitingCount } from '../../conversation/derived';
@@ -53,6 +54,7 @@ export function WorkPage(props: WorkPageProps) {
   const state = useSyncExternalStore(conversation.subscribe, conversation.snapshot);
   const status = useSyncExternalStore(statusLine.subscribe, statusLine.snapshot);
   const lists = useWorkLists(service, state.settings.apiKey);
+  const box = useFocusEntry<HTMLElement>();
   const actions = useMemo(
     () =>
       createWorkActions({
@@ -85,7 +87,7 @@ export function WorkPage(props: WorkPageProps) {
   };
 
   return (
-    <section class="work-panel" aria-label="Work" onClick={onPlaneClick}>
+    <section class="work-panel" aria-label="Work" onClick={onPlaneClick} tabIndex={-1} ref={box}>
       <div class="mint-grid" />
       <div class="work-layout">
         <header class="work-head">

@@ -8,10 +8,10 @@ export interface CommandBarProps {
 
 export function CommandBar({ connected, line, keyHint, onOpen }: CommandBarProps) {
   return (
-    <div class="command-bar" role="button" onClick={onOpen}>
+    <button type="button" class="command-bar" onClick={onOpen}>
       <span class={`status-dot${connected ? ' live' : ''}`} />
       <span class="command-line">{line}</span>
       <kbd class="key-hint">{keyHint}</kbd>
-    </div>
+    </button>
   );
 }

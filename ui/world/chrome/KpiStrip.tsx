@@ -1,8 +1,15 @@
 import type { KpiCell } from './kpis';
 
-export function KpiStrip({ cells, onCell }: { cells: KpiCell[]; onCell(cell: KpiCell): void }) {
+export interface KpiStripProps {
+  cells: KpiCell[];
+  /** Under an open panel: out of the keyboard's way, as it is out of sight. */
+  covered: boolean;
+  onCell(cell: KpiCell): void;
+}
+
+export function KpiStrip({ cells, covered, onCell }: KpiStripProps) {
   return (
-    <div class="kpi-strip">
+    <div class="kpi-strip" inert={covered}>
       {cells.map((cell) => (
         <button key={cell.label} class="kpi-cell" onClick={() => onCell(cell)}>
           <span class="kpi-label">{cell.label}</span>

@@ -1,4 +1,5 @@
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useFocusEntry } from '../../foundation/focusTrap';
 import type { Automation } from '../../conversation/types';
 import type { Specialist } from '../catalog';
 import { teamChart, type CardPlace, type ChartSize } from './teamLayout';
@@ -106,10 +107,11 @@ const working = (on: boolean) => ({ on, label: on ? 'WORKING' : 'IDLE' });
 export function TeamOverlay(props: TeamOverlayProps) {
   const { team, automations, activeSpecialists, assistantName, zoom, formatTime } = props;
   const [chartRef, size] = useChartSize();
+  const box = useFocusEntry<HTMLDivElement>();
   const chart = teamChart(team, automations, formatTime, size);
   const { chief, cardHeight } = chart;
   return (
-    <div class="team-overlay" onClick={props.onClose}>
+    <div class="team-overlay" onClick={props.onClose} tabIndex={-1} ref={box}>
       <div class="mint-grid" />
       <div
         class="team-create"
