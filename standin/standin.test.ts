@@ -187,12 +187,13 @@ describe('endpoints', () => {
   });
 
   describe('hears what a recording says when no transcript is scripted', () => {
-    const said = 'what is on my calendar today';
+    const said = 'set a timer for ten minutes';
+    // Without dither the samples, and so the words the recogniser reads, are the same every run.
     const spoken = (rate: number) => {
       const folder = mkdtempSync(join(tmpdir(), 'standin-test-'));
       try {
-        execFileSync('espeak-ng', ['-v', 'en-us+klatt', '-s', '120', '-w', join(folder, 'said.wav'), said]);
-        execFileSync('sox', [join(folder, 'said.wav'), '-r', String(rate), '-c', '1', '-b', '16', join(folder, 'a.wav')]);
+        execFileSync('espeak-ng', ['-v', 'en-us+klatt', '-s', '140', '-w', join(folder, 'said.wav'), said]);
+        execFileSync('sox', ['-D', join(folder, 'said.wav'), '-r', String(rate), '-c', '1', '-b', '16', join(folder, 'a.wav')]);
         return readFileSync(join(folder, 'a.wav'));
       } finally {
         rmSync(folder, { recursive: true, force: true });
