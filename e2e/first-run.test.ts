@@ -3,7 +3,7 @@
 // keeps the key back.
 import { expect, it } from 'vitest';
 import { useRig } from './harness';
-import { KEYRING_DEADLINE_MS, KEYRING_SILENT } from '../ui/foundation/keyring';
+import { KEY_NOT_REMOVED, KEYRING_DEADLINE_MS, KEYRING_SILENT } from '../ui/foundation/keyring';
 import { installHost, openConnectionSheet, PATIENCE_MS, screenshotsIn, type TestHost } from './page-helpers';
 
 const shoot = screenshotsIn('first-run');
@@ -72,7 +72,7 @@ it('connects from the first screen, walks onboarding and shows every settings ta
   await page.close();
 }, WALK_TIMEOUT_MS);
 
-it('opens the main screen without the key when the keyring keeps silent, and takes the key when it comes', async () => {
+it('opens the main screen without the key when the keyring keeps silent, takes the key when it comes, and says when it keeps the key', async () => {
   rig.standin.control.data.appConfig = { onboarded: true };
   const page = await rig.browser.context.newPage();
   await page.addInitScript(installHost, 'silent' as const);
@@ -95,5 +95,13 @@ it('opens the main screen without the key when the keyring keeps silent, and tak
   await line.waitFor({ state: 'detached' });
   expect(await page.getByLabel('API key').inputValue()).toBe(rig.standin.key);
   expect(await page.evaluate(() => localStorage.getItem('kesto.settings.v1'))).not.toContain(rig.standin.key);
+
+  await page.getByLabel('API key').fill('');
+  await page.getByRole('button', { name: 'SAVE & CONNECT' }).click();
+  const refused = `${KEY_NOT_REMOVED}: Unlocking the system keyring was declined`;
+  expect(await page.locator('.settings-key-refused').textContent()).toBe(refused);
+  expect(await page.locator('.notice-line .notice-text').textContent()).toBe(refused);
+  expect(await page.locator('.settings-key-place').count()).toBe(1);
+  await shoot(page, '10-settings-key-not-removed');
   await page.close();
 }, WALK_TIMEOUT_MS);

@@ -21,7 +21,8 @@ export interface TestHost {
 /**
  * Runs in the page before its scripts: a host whose installation is already in place and which
  * grabs any talk key not `taken`; `window.testHost` reaches it. Its platform has no keyring, or
- * one that keeps silent until the test hands the key over, and no microphone capture of its own.
+ * one that keeps silent until the test hands the key over and then refuses to remove it, and no
+ * microphone capture of its own.
  */
 export function installHost(keyring: 'none' | 'silent' = 'none') {
   const listeners = new Map<string, Set<(event: { event: string; payload: unknown }) => void>>();
@@ -49,6 +50,7 @@ export function installHost(keyring: 'none' | 'silent' = 'none') {
         if (name === 'setup_state') return Promise.resolve('installed');
         if (name === 'set_talk_key') return setTalkKey(args);
         if (name === 'secret_get' && keyring === 'silent') return readKey();
+        if (name === 'secret_delete' && keyring === 'silent') return Promise.reject('Unlocking the system keyring was declined');
         if (name.startsWith('secret_')) return Promise.reject('No system keyring on this platform');
         // The page captures the (fake) microphone itself, as where the host cannot.
         if (name.startsWith('mic_')) return Promise.reject('The microphone cannot be captured on this platform');

@@ -5,10 +5,12 @@ import {
   hostKeyring,
   KEYRING_DEADLINE_MS,
   KEYRING_SILENT,
+  KEY_NOT_REMOVED,
   KeyringMissing,
   NO_KEYRING,
   type Keyring,
 } from './keyring';
+import { notices } from './notices/noticeService';
 import { DEFAULT_SETTINGS, SETTINGS_KEY, type Settings } from './settings';
 
 type Failing = 'read' | 'write' | 'remove';
@@ -218,6 +220,49 @@ describe('saving the settings with the key', () => {
     storage.save(record('sk-3'));
     expect(store.record().apiKey).toBe('sk-3');
     expect(keyring.asked).toEqual(['write sk-1', 'write sk-2']);
+  });
+
+  it.each([
+    {
+      name: 'removes the emptied key from the keyring',
+      failing: [] as Failing[],
+      state: { place: 'keyring' },
+      notice: undefined,
+      nextKey: '',
+    },
+    {
+      name: 'says so where the user emptied the key when the keyring refuses to remove it, and keeps it',
+      failing: ['remove'] as Failing[],
+      state: { place: 'keyring', removalRefused: 'keyring remove refused' },
+      notice: `${KEY_NOT_REMOVED}: keyring remove refused`,
+      nextKey: 'sk-old',
+    },
+  ])('$name', async ({ failing, state, notice, nextKey }) => {
+    notices.dismiss();
+    const { store, keyring, storage } = await loadedStorage('sk-old', failing);
+    storage.save(record(''));
+    await flush();
+    expect(keyring.asked).toEqual(['remove']);
+    expect(storage.keyState()).toEqual(state);
+    expect(notices.current()?.text).toBe(notice);
+    // The empty key never goes to storage: a start ignores it and takes the keyring's key.
+    expect(store.record()).toEqual({ ...record(''), apiKey: undefined });
+    const relaunched = await createSettingsStorage(fakeKeyring(keyring.held()).keyring, store).load();
+    expect(relaunched.apiKey).toBe(nextKey);
+  });
+
+  it('asks the keyring again to remove the key at the next save, and then says no more of the refusal', async () => {
+    const { keyring, storage } = await loadedStorage('sk-old', ['remove']);
+    storage.save(record(''));
+    await flush();
+    expect(storage.keyState()).toMatchObject({ removalRefused: 'keyring remove refused' });
+
+    keyring.failing.length = 0;
+    storage.save(record(''));
+    await flush();
+    expect(keyring.asked).toEqual(['remove', 'remove']);
+    expect(keyring.held()).toBeNull();
+    expect(storage.keyState()).toEqual({ place: 'keyring' });
   });
 
   it('stores the whole record, key included, where there is no keyring', async () => {

@@ -3,16 +3,21 @@
 // keyring that fails or keeps silent never costs the key: only a save that changes the key
 // writes to the keyring or removes its entry.
 import { invokeHost } from './host';
+import { showNotice } from './notices/noticeService';
 import { SETTINGS_KEY, loadSettings, saveSettings, type Settings, type TextStore } from './settings';
 import { createStore } from './store';
 
-/** Where the key lives; while "waiting" the keyring holds it but has not handed it over. */
-export type KeyState = { place: 'keyring' } | { place: 'storage' } | { place: 'waiting'; reason: string };
+/**
+ * Where the key lives; while "waiting" the keyring holds it but has not handed it over. A keyring
+ * that refused to remove the key still holds it, and `removalRefused` says why.
+ */
+export type KeyState = { place: 'keyring'; removalRefused?: string } | { place: 'storage' } | { place: 'waiting'; reason: string };
 
 export const KEY_IN_STORAGE = "Key kept in this app's storage: no system keyring";
 export const KEY_NOT_YET_AVAILABLE = 'Key not yet available';
 export const RETRY_KEYRING = 'Try the keyring again';
 export const KEYRING_SILENT = 'The system keyring has not answered yet';
+export const KEY_NOT_REMOVED = 'Key not removed from the system keyring';
 /** The host's answer where the platform has no keyring at all. */
 export const NO_KEYRING = 'No system keyring on this platform';
 /** How long the start waits for the keyring before the main screen opens without the key. */
@@ -60,7 +65,8 @@ export interface SettingsStorage {
   /**
    * Writes the record at once and, when the save changes the key, the key to the keyring after; a
    * keyring that fails then gets the key stored as before. A key the keyring has not handed over
-   * yet is not changed by a save that leaves the key field empty.
+   * yet is not changed by a save that leaves the key field empty. A keyring that refuses to remove
+   * the key keeps it, which the state and the notice line say; the next save of the empty key asks again.
    */
   save(record: Settings): void;
   /** Asks a keyring that failed or kept silent for the key again. */
@@ -180,12 +186,24 @@ export function createSettingsStorage(keyring: Keyring, store?: TextStore, deadl
       saveSettings(withoutKey(record), store);
       const key = record.apiKey;
       if (current.place === 'waiting' ? key === '' : key === known) return;
-      keyChanges += 1;
+      const held = known;
+      const change = (keyChanges += 1);
       known = key;
       lateKey = undefined;
       keyWork = keyWork
         .then(() => (key ? keyring.write(key) : keyring.remove()))
-        .then(() => setState(IN_KEYRING), keepInStorage);
+        .then(
+          () => setState(IN_KEYRING),
+          (error: unknown) => {
+            // Storing the empty key would not outlast a restart: the keyring's key would be read back.
+            if (key || error instanceof KeyringMissing) return keepInStorage();
+            if (change !== keyChanges) return;
+            known = held;
+            const reason = failureText(error);
+            setState({ place: 'keyring', removalRefused: reason });
+            showNotice(`${KEY_NOT_REMOVED}: ${reason}`);
+          },
+        );
     },
     retry: () => (state.snapshot().place === 'waiting' ? readKey() : Promise.resolve()),
     keyState: state.snapshot,

@@ -95,12 +95,17 @@ describe('account tab', () => {
     expect(await screen.findByText('verbonden')).toBeTruthy();
   });
 
-  it.each([
-    ['keyring', false],
-    ['storage', true],
-  ] as const)('with the key in the %s, says whether there is no system keyring', (place, shown) => {
-    showSettings({ keyState: { place } });
-    expect(screen.queryByText("Key kept in this app's storage: no system keyring") !== null).toBe(shown);
+  it.each<[string, KeyState, string[]]>([
+    ['in the keyring', { place: 'keyring' }, []],
+    ['in storage', { place: 'storage' }, ["Key kept in this app's storage: no system keyring"]],
+    [
+      'still in the keyring, which refused to remove it',
+      { place: 'keyring', removalRefused: 'Unlocking the system keyring was declined' },
+      ['Key not removed from the system keyring: Unlocking the system keyring was declined'],
+    ],
+  ])('with the key %s, the account tab says so only where the key is not simply in the keyring', (_, keyState, lines) => {
+    const { view } = showSettings({ keyState });
+    expect([...view.container.querySelectorAll('.settings-key-place')].map((line) => line.textContent)).toEqual(lines);
   });
 
   it('says in one line why the keyring has not handed over the key, and asks it again on request', () => {
