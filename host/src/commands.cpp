@@ -34,17 +34,17 @@ CommandOutcome CommandHandler::setup_state() const {
   return CommandOutcome::success(Json(std::string(setup_state_in(environment_.home_folder()))));
 }
 
+// Both paths are only joined to the resource folder: the script itself checks the core files and
+// names the one missing, and a missing script ends the run unsuccessfully.
 CommandOutcome CommandHandler::run_setup() const {
-  const PathOrError script_folder = environment_.resource_folder();
-  if (const auto* error = std::get_if<std::string>(&script_folder))
+  const PathOrError resources = environment_.resource_folder();
+  if (const auto* error = std::get_if<std::string>(&resources))
     return CommandOutcome::failure("Setup script missing from the app bundle: " + *error);
-  const PathOrError core_folder = environment_.resource_folder();
-  if (const auto* error = std::get_if<std::string>(&core_folder))
-    return CommandOutcome::failure("Kestora files missing from the app bundle: " + *error);
 
+  const auto& folder = std::get<std::filesystem::path>(resources);
   SetupRun run;
-  run.script = std::get<std::filesystem::path>(script_folder) / "resources/setup.sh";
-  run.core = std::get<std::filesystem::path>(core_folder) / "resources/core";
+  run.script = folder / "resources/setup.sh";
+  run.core = folder / "resources/core";
   environment_.start_run(std::move(run), events_);
   return CommandOutcome::success(Json(nullptr));
 }
