@@ -1,7 +1,8 @@
 // Whether the main thread stays free for input while the world runs, in Chromium with software GL
 // against the stand-in and the built interface (main screen, ten specialists, window size): the
 // lateness of a chain of 10 ms timers while the pointer moves over the world, and Ctrl+K to a
-// focused chat input. Also the world's drawing buffer and frames per second meanwhile.
+// focused chat input (and to the frame that draws it). Also the world's drawing buffer and frames
+// per second meanwhile.
 import { openMainScreen, startMainScreenRig } from './mainScreen.ts';
 
 const ROUNDS = 3;
@@ -14,7 +15,7 @@ const quantile = (values: number[], q: number) => [...values].sort((a, b) => a -
 async function main() {
   const rig = await startMainScreenRig();
   try {
-    const rounds: { lateness: number[]; keys: number[]; fps: number; buffer: string }[] = [];
+    const rounds: { lateness: number[]; keys: { focused: number; drawn: number }[]; fps: number; buffer: string }[] = [];
     for (let round = 0; round < ROUNDS; round++) {
       const context = await rig.browser.newContext();
       const page = await context.newPage();
@@ -56,9 +57,10 @@ async function main() {
         chain();
       })`)) as { lateness: number[]; fps: number; buffer: string };
 
-      const keys: number[] = [];
+      const keys: { focused: number; drawn: number }[] = [];
       for (let press = 0; press < KEY_PRESSES; press++) {
-        const focused = page.evaluate(`new Promise((resolve) => {
+        // Listening before the press: on a busy page an evaluation not waited for may run after it.
+        await page.evaluate(`window.chatFocus = new Promise((resolve) => {
           document.activeElement?.blur();
           let pressed = 0;
           addEventListener('keydown', function onKey(event) {
@@ -69,12 +71,12 @@ async function main() {
           document.addEventListener('focusin', function onFocus(event) {
             if (!event.target.closest('.chat-box')) return;
             document.removeEventListener('focusin', onFocus);
-            requestAnimationFrame(() => resolve(performance.now() - pressed));
+            const focused = performance.now() - pressed;
+            requestAnimationFrame(() => resolve({ focused, drawn: performance.now() - pressed }));
           });
-        })`) as Promise<number>;
-        await page.waitForTimeout(100);
+        }); undefined`);
         await page.keyboard.press('Control+k');
-        keys.push(await focused);
+        keys.push((await page.evaluate('window.chatFocus')) as { focused: number; drawn: number });
         await page.keyboard.press('Escape');
         await page.locator('.chat-box').waitFor({ state: 'detached' });
         await page.waitForTimeout(400);
@@ -89,7 +91,10 @@ async function main() {
     console.log(`main screen in Chromium (software GL, 1280x820, 10 specialists), pointer moving over the world, ${ROUNDS} rounds:`);
     console.log(`  timer lateness p50 ${median(lateness).toFixed(1)} ms (rounds: ${lateness.map((ms) => ms.toFixed(1)).join(' ')}; target <= 16), p90 ${median(rounds.map((round) => quantile(round.lateness, 0.9))).toFixed(1)} ms`);
     const keys = rounds.flatMap((round) => round.keys);
-    console.log(`  Ctrl+K to the focused chat input, drawn: median ${median(keys).toFixed(0)} ms (presses: ${keys.map((ms) => ms.toFixed(0)).join(' ')}; target <= 100)`);
+    const focused = keys.map((key) => key.focused);
+    const drawn = keys.map((key) => key.drawn);
+    console.log(`  Ctrl+K to the focused chat input: median ${median(focused).toFixed(0)} ms (presses: ${focused.map((ms) => ms.toFixed(0)).join(' ')}; target <= 100)`);
+    console.log(`  ... and to the next frame, which draws it: median ${median(drawn).toFixed(0)} ms (presses: ${drawn.map((ms) => ms.toFixed(0)).join(' ')})`);
     console.log(`  world meanwhile: ${rounds.map((round) => `${round.fps.toFixed(1)} fps at ${round.buffer}`).join(', ')}`);
   } finally {
     await rig.close();

@@ -1,6 +1,6 @@
 // Keeps the keyboard inside a dialog while it is open and gives the focus back to where it was
 // when it closes; a panel only takes the focus when it opens and gives it back.
-import { useEffect, useRef } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
 import type { RefObject } from 'preact';
 
 const FOCUSABLE = 'button:not(:disabled), input:not(:disabled), select:not(:disabled), textarea:not(:disabled), [href], [tabindex]:not([tabindex="-1"])';
@@ -22,7 +22,8 @@ const open: RefObject<HTMLElement>[] = [];
 
 /** While mounted, Tab stays inside `box`; on unmount the focus returns to what had it before. */
 export function useFocusTrap(box: RefObject<HTMLElement>): void {
-  useEffect(() => {
+  // Before the paint: a view may move the focus into itself in the same task that shows it.
+  useLayoutEffect(() => {
     const before = document.activeElement;
     open.push(box);
     const onKey = (event: KeyboardEvent) => {

@@ -48,9 +48,6 @@ import {
 import { World } from '../world/World';
 import '../world/chrome/chrome.css';
 
-const CHAT_FOCUS_DELAY_MS = 50;
-const PREPARED_FOCUS_DELAY_MS = 60;
-
 function useMainScreenApp(settings: Settings): MainScreenApp {
   const [app] = useState(() => createMainScreenApp(settings));
   useEffect(() => {
@@ -60,19 +57,10 @@ function useMainScreenApp(settings: Settings): MainScreenApp {
   return app;
 }
 
-/** Moves the focus into the chat input after a delay; pending moves end with the screen. */
+/** Moves the focus into the chat input in the render that shows it, so no key typed meanwhile is lost. */
 function useChatFocus() {
   const [request, setRequest] = useState(0);
-  const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
-  useEffect(() => () => timers.current.forEach(clearTimeout), []);
-  const focusAfter = (ms: number) => {
-    const timer = setTimeout(() => {
-      timers.current.delete(timer);
-      setRequest((n) => n + 1);
-    }, ms);
-    timers.current.add(timer);
-  };
-  return { request, focusAfter };
+  return { request, focus: () => setRequest((n) => n + 1) };
 }
 
 /** True from the first render where `on` is true. */
@@ -101,12 +89,12 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
 
   const openChat = () => {
     view.openChat();
-    chatFocus.focusAfter(CHAT_FOCUS_DELAY_MS);
+    chatFocus.focus();
   };
   const chatHandOver = createChatHandOver({
     conversation,
     view,
-    focusChat: () => chatFocus.focusAfter(PREPARED_FOCUS_DELAY_MS),
+    focusChat: chatFocus.focus,
   });
   const openInbox = () => view.openInbox(openingChannel(chat.bridgeState));
 
@@ -152,7 +140,7 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
       if (stray === null) return keyDown(event);
       event.preventDefault();
       conversation.setChatInput(conversation.snapshot().chatInput + stray);
-      chatFocus.focusAfter(0);
+      chatFocus.focus();
     };
     const up = onKey('up');
     window.addEventListener('keydown', down);

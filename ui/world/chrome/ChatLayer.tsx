@@ -1,5 +1,5 @@
 import type { ComponentChildren, Ref } from 'preact';
-import { useEffect, useRef } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
 import { useFocusTrap } from '../../foundation/focusTrap';
 import { ApprovalButtons, MoreWaiting } from '../../conversation/ApprovalButtons';
 import { oldestWaiting, type WaitingApprovals } from '../../conversation/approvals';
@@ -14,7 +14,7 @@ export interface ChatLayerProps {
   /** The oldest shows as a card after the messages, since the banner is hidden while the layer is open. */
   approvals: WaitingApprovals;
   onAnswer(id: string, choice: ApprovalChoice): void;
-  /** Bumped to move the focus into the input (after the delay the caller chose). */
+  /** Bumped to move the focus into the input, in the same task that draws the change. */
   focusRequest: number;
   onInput(text: string): void;
   onSend(): void;
@@ -111,7 +111,7 @@ export function ChatLayer(props: ChatLayerProps) {
   const box = useRef<HTMLDivElement>(null);
   useFocusTrap(box);
   const pressedOnBackdrop = useRef(false);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (focusRequest > 0) input.current?.focus();
   }, [focusRequest]);
   // Only a press that starts and ends on the backdrop closes: a text selection dragged out of
