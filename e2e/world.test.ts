@@ -60,6 +60,7 @@ function trackResources() {
     live: Object.fromEntries(live),
     frames,
     contextsHeld: contexts.filter((context) => !context.isContextLost()).length,
+    contextsMade: contexts.length,
   });
 }
 
@@ -314,6 +315,24 @@ it('keeps the world and draws it again when a lost GPU context comes back in tim
   const centre = await centreOfScreenshot(await page.screenshot({ path: join(artifacts, 'world-restored.png') }));
   expect(centre.share).toBeGreaterThan(0.2);
   await context.close();
+});
+
+it('takes a new team on the context it has, releasing what the old team held', async () => {
+  await openWorld();
+  type Resources = { live: Record<string, number>; contextsHeld: number; contextsMade: number };
+  const resources = () => page.evaluate(() => (window as unknown as { resources: () => Resources }).resources());
+  const before = await resources();
+  await page.evaluate(() =>
+    window.worldPage.set({ team: [...window.worldPage.props.team, { id: 'seo', name: 'SEO', desc: '', hue: 150, custom: true }] }),
+  );
+  await expect.poll(() => page.locator('.wlabel').count(), patiently).toBe(11);
+  await waitFrames(3);
+  const after = await resources();
+  expect([after.contextsMade, after.contextsHeld]).toEqual([1, 1]);
+  expect(after.live.Program).toBe(before.live.Program);
+  const centre = await centreOfScreenshot(await page.screenshot());
+  expect(centre.share).toBeGreaterThan(0.2);
+  await page.close();
 });
 
 it('releases GPU objects, listeners and frames when unmounted', async () => {

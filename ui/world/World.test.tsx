@@ -7,10 +7,11 @@ import { World, type WorldProps } from './World';
 const built = vi.hoisted(() => ({
   build: vi.fn(),
   dispose: vi.fn(),
+  handOver: vi.fn(() => ({ context: 'kept' })),
   wake: vi.fn(),
 }));
 vi.mock('./scene', () => ({
-  buildWorld: built.build.mockImplementation(() => ({ isContextLost: () => false, wake: built.wake, dispose: built.dispose })),
+  buildWorld: built.build.mockImplementation(() => ({ isContextLost: () => false, wake: built.wake, dispose: built.dispose, handOver: built.handOver })),
 }));
 
 // The world starts once its container is laid out; this DOM lays nothing out.
@@ -24,6 +25,7 @@ afterEach(() => {
   cleanup();
   built.build.mockClear();
   built.dispose.mockClear();
+  built.handOver.mockClear();
   built.wake.mockClear();
 });
 
@@ -78,9 +80,10 @@ it('rebuilds when the id sequence changes, and only then', () => {
   expect(built.build).toHaveBeenCalledTimes(1);
   const extra = [...renamed, { id: 'seo', name: 'SEO', desc: '', hue: 150, custom: true }];
   view.rerender(<World {...props} team={extra} />);
-  expect(built.dispose).toHaveBeenCalledTimes(1);
+  expect(built.dispose).not.toHaveBeenCalled();
   expect(built.build).toHaveBeenCalledTimes(2);
   expect(built.build.mock.calls[1][2]).toBe(extra);
+  expect(built.build.mock.calls[1][5]).toEqual({ context: 'kept' });
   view.rerender(<World {...props} team={[...extra]} />);
   view.rerender(<World {...props} team={extra.slice(0, 10)} />);
   expect(built.build).toHaveBeenCalledTimes(3);

@@ -32,7 +32,12 @@ export interface Gpu {
   beginFrame(): void;
   endFrame(): void;
   isContextLost(): boolean;
-  /** Releases every object and the context itself. */
+  /**
+   * Releases the objects made so far and makes new ones with `upload`, which a restored context
+   * runs from then on: the same context serves another scene. Throws, holding nothing, when it fails.
+   */
+  replaceObjects(upload: (objects: GpuObjects) => void): void;
+  /** Releases every object, the context itself and the canvas. */
   dispose(): void;
 }
 
@@ -109,6 +114,8 @@ export function createGpu(options: GpuOptions, upload: (objects: GpuObjects) => 
 
   // Without preventDefault the browser never gives the context back.
   const onLost = (event: Event) => event.preventDefault();
+  let uploadScene = upload;
+  let disposed = false;
   const onRestored = () => {
     // The old objects died with the context; deleting them again is not needed.
     buffers = [];
@@ -116,28 +123,35 @@ export function createGpu(options: GpuOptions, upload: (objects: GpuObjects) => 
     programs = [];
     multisampled.forget();
     viewport();
-    upload(objects);
+    uploadScene(objects);
   };
   canvas.addEventListener('webglcontextlost', onLost);
   canvas.addEventListener('webglcontextrestored', onRestored);
 
   const dispose = () => {
+    if (disposed) return;
+    disposed = true;
     canvas.removeEventListener('webglcontextlost', onLost);
     canvas.removeEventListener('webglcontextrestored', onRestored);
     release();
     multisampled.release();
     // Frees the context now instead of whenever the canvas is collected.
     gl.getExtension('WEBGL_lose_context')?.loseContext();
+    canvas.remove();
   };
 
-  try {
-    upload(objects);
-    if (gl.isContextLost()) throw new Error(CONTEXT_LOST);
-    markStart('world-programs');
-  } catch (error) {
-    dispose();
-    throw error;
-  }
+  const uploadOrDispose = (next: typeof upload) => {
+    try {
+      uploadScene = next;
+      next(objects);
+      if (gl.isContextLost()) throw new Error(CONTEXT_LOST);
+    } catch (error) {
+      dispose();
+      throw error;
+    }
+  };
+  uploadOrDispose(upload);
+  markStart('world-programs');
 
   const fitCanvas = () => {
     canvas.width = Math.max(1, Math.floor(cssWidth * pixelRatio));
@@ -165,6 +179,10 @@ export function createGpu(options: GpuOptions, upload: (objects: GpuObjects) => 
     beginFrame: () => multisampled.bind(canvas.width, canvas.height),
     endFrame: () => multisampled.resolve(canvas.width, canvas.height),
     isContextLost: () => gl.isContextLost(),
+    replaceObjects(next) {
+      release();
+      uploadOrDispose(next);
+    },
     dispose,
   };
 }

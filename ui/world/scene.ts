@@ -7,7 +7,7 @@ import { createFramePace, DRAWING_LEVELS } from './framePace';
 import type { Specialist } from './catalog';
 import { hsl, parseColour, toLinear, type Rgb } from './colour';
 import { markStart } from '../foundation/startMarks';
-import { createGpu } from './gpu';
+import { createGpu, type Gpu, type GpuObjects } from './gpu';
 import { createLabelPlacer, type LabelPlacer, type LabelSpot } from './labelPlacer';
 import { createLines } from './lines';
 import { worldFrameDrawn } from './worldFrames';
@@ -48,6 +48,8 @@ export interface BuiltWorld {
   /** Something the world shows changed: back to full pace if it idles. */
   wake(): void;
   dispose(): void;
+  /** Stops and releases all but the GPU context and its canvas, which the next build takes over. */
+  handOver(): Gpu;
 }
 
 export const NOT_LAID_OUT = 'mount not laid out yet';
@@ -103,6 +105,8 @@ export function buildWorld(
   specialists: readonly Specialist[],
   inputs: { readonly current: WorldInputs },
   onContextLost: () => void,
+  /** A context a world built before handed over: used instead of a new one. */
+  handedOver?: Gpu,
 ): BuiltWorld {
   let width = container.clientWidth;
   let height = container.clientHeight;
@@ -127,11 +131,13 @@ export function buildWorld(
   const lines = createLines(colours.map(([lit]) => lit));
 
   // Everything blends additively without depth, so drawing order cannot change the picture.
-  const gpu = createGpu({ antialias: true, pixelRatio }, (objects) => {
+  const upload = (objects: GpuObjects) => {
     orbs.upload(objects);
     lines.upload(objects);
     objects.gl.clearColor(CLEAR_COLOUR[0], CLEAR_COLOUR[1], CLEAR_COLOUR[2], 1);
-  });
+  };
+  handedOver?.replaceObjects(upload);
+  const gpu = handedOver ?? createGpu({ antialias: true, pixelRatio }, upload);
   const { gl, canvas } = gpu;
   gpu.resize(width, height);
   canvas.style.display = 'block';
@@ -169,6 +175,8 @@ export function buildWorld(
     gpu.setResolution(pixelRatio * scale, multisample);
     orbs.setPixelRatio(pixelRatio * scale);
   };
+  // A context handed over may have been drawing at a coarser level.
+  drawAtLevel(0);
 
   const [main] = orbs.uniforms;
   const stateColours = Object.fromEntries(
@@ -405,21 +413,28 @@ export function buildWorld(
     isContextLost: () => gpu.isContextLost(),
     wake,
     dispose() {
-      cancelAnimationFrame(frameRequest);
-      clearTimeout(idleTimer);
-      showGlass(true);
-      resizeObserver.disconnect();
-      removeEventListener('resize', onResize);
-      container.removeEventListener('mousemove', onMouseMove);
-      container.removeEventListener('wheel', onWheel);
-      container.removeEventListener('mousedown', onMouseDown);
-      container.removeEventListener('mouseup', onMouseUp);
-      canvas.removeEventListener('webglcontextlost', onContextLost);
-      for (const member of members) member.label.remove();
+      stop();
       gpu.dispose();
-      canvas.remove();
+    },
+    handOver() {
+      stop();
+      return gpu;
     },
   };
+
+  function stop() {
+    cancelAnimationFrame(frameRequest);
+    clearTimeout(idleTimer);
+    showGlass(true);
+    resizeObserver.disconnect();
+    removeEventListener('resize', onResize);
+    container.removeEventListener('mousemove', onMouseMove);
+    container.removeEventListener('wheel', onWheel);
+    container.removeEventListener('mousedown', onMouseDown);
+    container.removeEventListener('mouseup', onMouseUp);
+    canvas.removeEventListener('webglcontextlost', onContextLost);
+    for (const member of members) member.label.remove();
+  }
 }
 
 const ORIGIN = new Float64Array(3);

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { BUILT_IN_SPECIALISTS } from './catalog';
+import type { Gpu } from './gpu';
 import type { BuiltWorld, WorldInputs } from './scene';
 import { HINT_TEXT, mountWorld, type BuildWorld } from './worldLifecycle';
 
@@ -53,11 +54,14 @@ const hints = () => container.querySelectorAll('.wglhint');
 
 function fakeWorld() {
   let lost = false;
-  const world: BuiltWorld & { lose(): void } = {
+  const gpu = { dispose: vi.fn() } as unknown as Gpu;
+  const world: BuiltWorld & { lose(): void; gpu: Gpu } = {
     isContextLost: () => lost,
     wake: vi.fn(),
     dispose: vi.fn(),
+    handOver: vi.fn(() => gpu),
     lose: () => (lost = true),
+    gpu,
   };
   return world;
 }
@@ -136,16 +140,32 @@ describe('starting the world', () => {
     expect(build).toHaveBeenCalledTimes(6);
   });
 
-  it('builds from the specialists current at each attempt, with one label layer', () => {
+  it('builds from the specialists current at each attempt, with one label layer, on the context it has', () => {
     let team = BUILT_IN_SPECIALISTS.slice(0, 2);
-    const build = vi.fn<BuildWorld>(() => fakeWorld());
+    const worlds: ReturnType<typeof fakeWorld>[] = [];
+    const build = vi.fn<BuildWorld>(() => worlds[worlds.push(fakeWorld()) - 1]);
     const world = mountWorld(container, () => team, inputs, build);
     team = BUILT_IN_SPECIALISTS.slice(0, 3);
     world.rebuild();
     expect(build.mock.calls.map((call) => call[2].length)).toEqual([2, 3]);
     expect(build.mock.calls[0][1]).toBe(build.mock.calls[1][1]);
     expect(container.querySelectorAll('.wlabels')).toHaveLength(1);
-    expect(build.mock.results[0].value.dispose).toHaveBeenCalledTimes(1);
+    expect(build.mock.calls.map((call) => call[5])).toEqual([undefined, worlds[0].gpu]);
+    expect(worlds[0].dispose).not.toHaveBeenCalled();
+
+    // A lost context is not carried over; one the new build could not use is let go.
+    worlds[1].lose();
+    world.rebuild();
+    expect(worlds[1].handOver).not.toHaveBeenCalled();
+    expect(worlds[1].dispose).toHaveBeenCalledTimes(1);
+    expect(build.mock.calls[2][5]).toBeUndefined();
+    build.mockImplementationOnce(() => {
+      throw new Error('GPU refused');
+    });
+    world.rebuild();
+    expect(worlds[2].gpu.dispose).toHaveBeenCalledTimes(1);
+    vi.advanceTimersByTime(1500);
+    expect(build.mock.calls.map((call) => call[5])).toEqual([undefined, worlds[0].gpu, undefined, worlds[2].gpu, undefined]);
   });
 });
 

@@ -1,8 +1,10 @@
 // Keeps a world running inside its container: the first attempt as soon as the container has a
 // size, retries every 1.5 s when the GPU refuses (with a hint after the fourth failure), a
-// rebuild when a lost GPU context stays lost, a rebuild on request, and a full release on unmount.
+// rebuild when a lost GPU context stays lost, a rebuild on request (on the context it has), and a
+// full release on unmount.
 import { markStart } from '../foundation/startMarks';
 import type { Specialist } from './catalog';
+import type { Gpu } from './gpu';
 import { buildWorld, type BuiltWorld, type WorldInputs } from './scene';
 
 export const RETRY_MS = 1500;
@@ -39,15 +41,17 @@ export function mountWorld(
   const hasSize = () => container.clientWidth > 0 && container.clientHeight > 0;
   const lossChecks = new Set<ReturnType<typeof setTimeout>>();
 
-  const start = () => {
+  const start = (handedOver?: Gpu) => {
     retryTimer = undefined;
     if (!hasSize()) {
+      handedOver?.dispose();
       waitForSize();
       return;
     }
     try {
-      world = build(container, labelLayer, specialists(), inputs, onContextLost);
+      world = build(container, labelLayer, specialists(), inputs, onContextLost, handedOver);
     } catch (error) {
+      handedOver?.dispose();
       console.warn('World failed to start, retrying in 1.5s', error);
       failures += 1;
       if (failures === HINT_AFTER_FAILURES && !hint) showHint();
@@ -105,8 +109,12 @@ export function mountWorld(
   return {
     rebuild() {
       if (disposed) return;
+      // A new context would cost what the start did (creating it, compiling every program); the
+      // running one carries over unless it is lost.
+      const handedOver = world && !world.isContextLost() ? world.handOver() : undefined;
+      if (handedOver) world = undefined;
       stop();
-      start();
+      start(handedOver);
     },
     wake: () => world?.wake(),
     unmount() {
