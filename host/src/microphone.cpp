@@ -123,7 +123,9 @@ private:
   bool ended_ = false;
 };
 
-Microphone::~Microphone() { close(); }
+// The source stops its capture as it goes, without preparing a next one for a press that will not
+// come: that would keep the exit waiting on the sound server.
+Microphone::~Microphone() = default;
 
 namespace {
 

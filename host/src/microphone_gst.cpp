@@ -83,11 +83,11 @@ public:
 
   std::optional<std::string> open(const std::string& device, std::shared_ptr<CaptureListener> listener) override {
     close();
-    Prepared ready = next_.get();
+    Prepared ready = take_prepared();
+    pulse_ = ready.pulse;
     if (!ready.pulse && !device.empty()) return "Choosing a microphone needs GStreamer's PulseAudio elements";
     if (!device.empty()) ready = build(true, device);
     if (!ready.pipeline) return ready.error;
-    pulse_ = ready.pulse;
     listener_ = std::move(listener);
     first_pts_ = GST_CLOCK_TIME_NONE;
     GstAppSinkCallbacks callbacks{};
@@ -115,7 +115,8 @@ public:
   }
 
   std::vector<AudioDevice> devices() override {
-    next_.wait();
+    // The registry is loaded once the first preparation is done; while a capture runs, it was.
+    if (next_.valid()) next_.wait();
     std::vector<AudioDevice> found;
     GstDeviceMonitor* monitor = gst_device_monitor_new();
     gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
@@ -130,6 +131,10 @@ public:
   }
 
 private:
+  // The pipeline prepared ahead, or one built now where the last open took it and failed before a
+  // close could prepare the next.
+  Prepared take_prepared() { return next_.valid() ? next_.get() : build(pulse_, ""); }
+
   void stop() {
     if (bus_watch_) g_source_remove(bus_watch_);
     bus_watch_ = 0;
