@@ -5,16 +5,8 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { startStandin, type Standin } from '../../standin/server.ts';
 import { createConversation, type Conversation } from '../conversation/controller.ts';
 import { DEFAULT_SETTINGS, type Settings } from '../foundation/settings.ts';
-import {
-  createMission,
-  deleteMission,
-  fetchAppConfig,
-  fetchAutomations,
-  fetchRoleTemplates,
-  fetchState,
-  listMissions,
-  saveMission,
-} from '../services/bridge.ts';
+import { fetchAppConfig, fetchAutomations, fetchState } from '../services/bridge.ts';
+import { createMission, deleteMission, fetchRoleTemplates, listMissions, saveMission } from '../services/bridgePanels.ts';
 import { checkCore, sendApproval, stopRun, streamRun } from '../services/core.ts';
 import { splitForSpeech } from '../voice/splitForSpeech.ts';
 import { finished, logLines } from './fakeServices.ts';

@@ -3,7 +3,7 @@ import { useSyncExternalStore } from '../foundation/viewHooks';
 import type { Conversation } from '../conversation/controller';
 import { confirmDialog } from '../foundation/dialogs';
 import { settingsStorage } from '../foundation/keyring';
-import { fetchRules, removeRule } from '../services/bridge';
+import { fetchRules, removeRule } from '../services/bridgePanels';
 import type { GlobalTalkKey } from '../voice/globalTalkKey';
 import type { Panels } from './panels';
 import { settingsEditorFor } from './panels';

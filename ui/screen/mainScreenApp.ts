@@ -17,31 +17,14 @@ import { createPanels, type Panels } from '../panels/panels';
 import type { Sources } from '../panels/sources/sourcesState';
 import { reportStatus } from '../panels/statusLine';
 import {
-  addSource,
-  createMission,
-  deleteDocument,
-  deleteMission,
   deleteSpecialist,
   fetchAppConfig,
-  fetchCatalog,
   fetchAutomations,
-  fetchDocuments,
-  fetchDocumentText,
-  fetchMemories,
-  fetchRoleTemplates,
   fetchSpecialists,
   fetchState,
-  installIntegration,
-  listMissions,
-  loginIntegration,
-  removeIntegration,
-  removeSource,
-  saveMission,
   runAutomationAction,
   synthesizeSpeech,
-  testSource,
   transcribeAudio,
-  uploadDocument,
 } from '../services/bridge';
 import { checkCore, sendApproval, stopRun, streamRun } from '../services/core';
 import type { PushToTalkHold, PushToTalkScreen } from '../voice/pushToTalk';
@@ -144,14 +127,19 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
     reportStatus: (text) => reportStatus(panels.statusLine, text),
   });
 
+  // The panels' Bridge operations come with the first of the parts that use them.
+  const panelRequests = () => import('../services/bridgePanels');
   const knowledge = onDemandPart(async () => {
-    const { createKnowledge } = await import('../panels/knowledge/knowledgeState');
+    const [{ createKnowledge }, bridge] = await Promise.all([
+      import('../panels/knowledge/knowledgeState'),
+      panelRequests(),
+    ]);
     return createKnowledge({
-      fetchMemories: (abort) => fetchMemories(settings(), abort),
-      fetchDocuments: (abort) => fetchDocuments(settings(), abort),
-      fetchDocumentText: (name, abort) => fetchDocumentText(settings(), name, abort),
-      uploadDocument: (file, abort) => uploadDocument(settings(), file, abort),
-      deleteDocument: (name, abort) => deleteDocument(settings(), name, abort),
+      fetchMemories: (abort) => bridge.fetchMemories(settings(), abort),
+      fetchDocuments: (abort) => bridge.fetchDocuments(settings(), abort),
+      fetchDocumentText: (name, abort) => bridge.fetchDocumentText(settings(), name, abort),
+      uploadDocument: (file, abort) => bridge.uploadDocument(settings(), file, abort),
+      deleteDocument: (name, abort) => bridge.deleteDocument(settings(), name, abort),
       confirmDelete: (name) => confirmDialog(`Delete '${name}'?`, { ok: 'Delete', danger: true }),
       hasKey: () => settings().apiKey !== '',
       statusLine: panels.statusLine,
@@ -160,15 +148,15 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
   });
 
   const sources = onDemandPart(async () => {
-    const { createSources } = await import('../panels/sources/sourcesState');
+    const [{ createSources }, bridge] = await Promise.all([import('../panels/sources/sourcesState'), panelRequests()]);
     return createSources({
-      fetchCatalog: (abort) => fetchCatalog(settings(), abort),
-      installIntegration: (name, keys, abort) => installIntegration(settings(), name, keys, abort),
-      loginIntegration: (name, abort) => loginIntegration(settings(), name, abort),
-      removeIntegration: (name, abort) => removeIntegration(settings(), name, abort),
-      testSource: (id, abort) => testSource(settings(), id, abort),
-      removeSource: (id, abort) => removeSource(settings(), id, abort),
-      addSource: (form, abort) => addSource(settings(), form, abort),
+      fetchCatalog: (abort) => bridge.fetchCatalog(settings(), abort),
+      installIntegration: (name, keys, abort) => bridge.installIntegration(settings(), name, keys, abort),
+      loginIntegration: (name, abort) => bridge.loginIntegration(settings(), name, abort),
+      removeIntegration: (name, abort) => bridge.removeIntegration(settings(), name, abort),
+      testSource: (id, abort) => bridge.testSource(settings(), id, abort),
+      removeSource: (id, abort) => bridge.removeSource(settings(), id, abort),
+      addSource: (form, abort) => bridge.addSource(settings(), form, abort),
       refreshState: () => conversation.refreshState(true),
       confirm: confirmDialog,
       askSecret: (title, options) => promptDialog(title, { ...options, masked: true }),
@@ -182,10 +170,12 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
   let missionsArrived: (missions: Missions) => void = () => {};
   const missionsArrival = new Promise<Missions>((resolve) => (missionsArrived = resolve));
   const missions = onDemandPart(async (): Promise<Missions> => {
-    const [{ createMissionStore }, { createMissionRunner }] = await Promise.all([
+    const [{ createMissionStore }, { createMissionRunner }, bridge] = await Promise.all([
       import('../missions/store'),
       import('../missions/runner'),
+      panelRequests(),
     ]);
+    const { listMissions, saveMission, deleteMission, fetchRoleTemplates, createMission } = bridge;
     const store = createMissionStore({
       bridge: { listMissions, saveMission, deleteMission, fetchRoleTemplates },
       lifetime: signal,

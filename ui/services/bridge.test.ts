@@ -2,11 +2,19 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { DEFAULT_SETTINGS, type Settings } from '../foundation/settings.ts';
 import {
-  addSource,
-  deleteDocument,
   deleteSpecialist,
   fetchAppConfig,
   fetchAutomations,
+  fetchSpecialists,
+  fetchState,
+  runAutomationAction,
+  saveAppConfig,
+  synthesizeSpeech,
+  transcribeAudio,
+} from './bridge.ts';
+import {
+  addSource,
+  deleteDocument,
   fetchCatalog,
   fetchDocuments,
   fetchDocumentText,
@@ -14,23 +22,17 @@ import {
   fetchMemories,
   fetchRules,
   fetchRuns,
-  fetchSpecialists,
-  fetchState,
   goalAction,
   installIntegration,
   loginIntegration,
   removeIntegration,
   removeRule,
   removeSource,
-  runAutomationAction,
-  saveAppConfig,
   startGoal,
   storedDocumentName,
-  synthesizeSpeech,
   testSource,
-  transcribeAudio,
   uploadDocument,
-} from './bridge.ts';
+} from './bridgePanels.ts';
 import { readAppConfig, type SourceForm } from './records.ts';
 import { json, startTestServer, text, type RecordedRequest, type Responder, type TestServer } from './testServer.ts';
 

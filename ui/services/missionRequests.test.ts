@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { DEFAULT_SETTINGS, type Settings } from '../foundation/settings.ts';
-import { createMission, deleteMission, fetchRoleTemplates, listMissions, saveMission } from './bridge.ts';
+import { createMission, deleteMission, fetchRoleTemplates, listMissions, saveMission } from './bridgePanels.ts';
 import { readMission, saveBody, type Mission } from './missionRecords.ts';
 import { json, startTestServer, text, type Responder, type TestServer } from './testServer.ts';
 

@@ -3,7 +3,7 @@
 // the search survive closing the panel; the view only renders it and calls the operations.
 import { errorText } from '../../foundation/errorText';
 import { createStore } from '../../foundation/store';
-import { storedDocumentName } from '../../services/bridge';
+import { storedDocumentName } from '../../services/bridgePanels';
 import type { DocumentEntry, MemoryEntry } from '../../services/records';
 import { reportStatus, type StatusLine } from '../statusLine';
 
