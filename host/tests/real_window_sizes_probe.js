@@ -1,7 +1,8 @@
 // Runs inside the page of the test flavour: the window made as small as it goes, the main screen,
-// a specialist's windows and the panels with selects, each shot for looking at; every select's text
-// box is handed to the test script, which reads its pixels from the screen. Prints "ok NAME" /
-// "not-ok NAME DETAIL", "snap NAME", "resize W H" and "contrast NAME X Y W H" lines.
+// the team overlay, a specialist's windows and the panels and form with selects, each shot for
+// looking at; every select's text box is handed to the test script, which reads its pixels from
+// the screen. Prints "ok NAME" / "not-ok NAME DETAIL", "snap NAME", "resize W H" and
+// "contrast NAME X Y W H" lines.
 // The test script defines window.kestoProbeStandin ({url, key}) before it.
 (async () => {
   const { say, check, sleep, snap, text, screenPoint, waitFor } = window.kestoProbeKit;
@@ -52,6 +53,8 @@
 
   rail('Team');
   await waitFor(() => document.querySelector('.team-card'));
+  await sleep(800);
+  await shot('sizes-team-980');
   [...document.querySelectorAll('.team-card')].find((card) => card.textContent.includes('Finance'))?.click();
   check('windows-in', await waitFor(() => document.querySelectorAll('.fwin.in').length === 4));
   await sleep(1200);
@@ -65,6 +68,20 @@
   await sleep(800);
   await shot('sizes-operator-980');
   await measureSelect('business', '.mc-select');
+  press('Escape');
+
+  rail('Sources');
+  check('sources-open', await waitFor(() => document.querySelector('.src-category')));
+  await sleep(800);
+  await shot('sizes-sources-980');
+  await measureSelect('category', '.src-category');
+  document.querySelector('.src-custom')?.click();
+  check('add-source-open', await waitFor(() => document.querySelector('.src-form select')));
+  await sleep(800);
+  await shot('sizes-add-source-980');
+  await measureSelect('type', '.src-form select');
+  press('Escape');
+  await waitFor(() => !document.querySelector('.src-form'));
   press('Escape');
 
   rail('Settings');

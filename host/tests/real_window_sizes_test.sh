@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The built window at the smallest size it allows (980 × 640) under Xvfb: the main screen, a
-# specialist's windows, the mission panel and the voice settings are shot for looking at; the pills
-# stay clear of the command bar and the chat input clear of the voice bar and the rail; and every
-# select the probe measures is drawn dark, its text readable: the lightest and darkest pixels
+# The built window at the smallest size it allows (980 × 640) under Xvfb: the main screen, the team
+# overlay, a specialist's windows, the mission panel, the sources panel, the add-source form and the
+# voice settings are shot for looking at; the pills stay clear of the command bar and the chat input
+# clear of the voice bar and the rail; and every select (mission business, source category,
+# add-source type, microphone) is drawn dark, its text readable: the lightest and darkest pixels
 # behind its text, read from the screen, differ by a contrast ratio of at least 4.5. Screenshots
 # land in SHOTS.
 # Usage: real_window_sizes_test.sh PROBE_EXECUTABLE SHOTS
@@ -45,9 +46,9 @@ on_probe_line() {
   esac
 }
 
-drive_probe sizes "$shots/sizes.log" 240 "$probe"
+drive_probe sizes "$shots/sizes.log" 360 "$probe"
 expect_reported sizes "$shots/sizes.log" connected resized pills-clear windows-in chat-input-free operator-open \
-  business-select voice-tab microphone-select
+  business-select sources-open category-select add-source-open type-select voice-tab microphone-select
 
 echo "screenshots: $shots"
 [ "$failures" -eq 0 ]
