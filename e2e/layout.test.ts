@@ -171,6 +171,11 @@ describe('layout at every window size', () => {
         const actions = await boxes(page, HEAD_BUTTONS);
         check.inWindow(`${panel} button`, actions, window);
         check.clear(`${panel} button`, actions, 'rail', rail);
+        // The plane, once it has made its entrance, ends above the voice bar.
+        await page.locator('.glass-plane').evaluateAll((planes) =>
+          Promise.all(planes.flatMap((plane) => plane.getAnimations().map((entrance) => entrance.finished.then(() => undefined)))),
+        );
+        check.clear(`${panel} plane`, await boxes(page, '.glass-plane'), 'voice bar', voiceBar);
         await page.keyboard.press('Escape');
         await poll(() => page.locator('.panel-sheet, .mc-layer, .settings-page, .work-panel').count()).toBe(0);
       }
@@ -185,6 +190,14 @@ describe('layout at every window size', () => {
         const found = await box(page, action);
         if (!inside(found, tree) || !inside(found, window)) check.found.push(`${action} is out of reach`);
       }
+      await page.keyboard.press('Escape');
+
+      // Every field of the longest settings tab scrolls clear of the voice bar.
+      await page.getByRole('button', { name: 'Settings', exact: true }).click();
+      await page.getByRole('button', { name: 'VOICE', exact: true }).click();
+      await page.locator('.settings-field select').last().waitFor();
+      await page.locator('.settings-main').evaluate((main) => main.scrollTo({ top: main.scrollHeight }));
+      check.clear('settings field', await boxes(page, '.settings-field'), 'voice bar', voiceBar);
       await page.keyboard.press('Escape');
 
       if (width === 1920) {
