@@ -2,6 +2,7 @@ import { useMemo } from 'preact/hooks';
 import { useSyncExternalStore } from '../foundation/viewHooks';
 import type { Conversation } from '../conversation/controller';
 import { confirmDialog } from '../foundation/dialogs';
+import { useOnDemandPart } from '../foundation/onDemand';
 import { settingsStorage } from '../foundation/keyring';
 import { fetchRules, removeRule } from '../services/bridgePanels';
 import type { GlobalTalkKey } from '../voice/globalTalkKey';
@@ -22,6 +23,7 @@ interface SettingsPanelProps {
 
 /** The settings page over the main screen's conversation, the Bridge and the platform's devices. */
 export function SettingsPanel({ conversation, panels, openChatKey, talkKey, lifetime, onClose }: SettingsPanelProps) {
+  const panel = useOnDemandPart(panels.settingsPanel);
   const state = useSyncExternalStore(conversation.subscribe, conversation.snapshot);
   const keyState = useSyncExternalStore(settingsStorage.subscribe, settingsStorage.keyState);
   const talkKeyState = useSyncExternalStore(talkKey.subscribe, talkKey.snapshot);
@@ -33,9 +35,10 @@ export function SettingsPanel({ conversation, panels, openChatKey, talkKey, life
     }),
     [conversation],
   );
+  if (!panel) return null;
   return (
     <SettingsPage
-      panel={panels.settingsPanel}
+      panel={panel}
       settings={state.settings}
       connection={state.connection}
       editor={editor}

@@ -2,19 +2,22 @@
 import type { Conversation } from '../conversation/controller';
 import { settingsStorage } from '../foundation/keyring';
 import { createFirstRun, type FirstRun, type SheetsView } from './firstRun';
+import { onDemandPart, type OnDemandPart } from '../foundation/onDemand';
 import { createSettingsEditor, type SettingsEditor } from './settingsEditor';
-import { createSettingsPanelState, type SettingsPanelState } from './settingsPanelState';
+import type { SettingsPanelState } from './settingsPanelState';
 import { createStatusLine, type StatusLine } from './statusLine';
 
 export interface Panels {
   statusLine: StatusLine;
-  settingsPanel: SettingsPanelState;
+  /** Comes with the settings page's code; kept while the page is closed. */
+  settingsPanel: OnDemandPart<SettingsPanelState>;
   /** Made before the conversation, whose connection check opens onboarding through it. */
   firstRun: FirstRun;
 }
 
 export function createPanels(view: SheetsView): Panels {
-  return { statusLine: createStatusLine(), settingsPanel: createSettingsPanelState(), firstRun: createFirstRun(view) };
+  const settingsPanel = onDemandPart(async () => (await import('./settingsPanelState')).createSettingsPanelState());
+  return { statusLine: createStatusLine(), settingsPanel, firstRun: createFirstRun(view) };
 }
 
 export function settingsEditorFor(conversation: Conversation): SettingsEditor {

@@ -274,7 +274,7 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
     talkKey,
     lifetime: signal,
     prefetch() {
-      for (const part of [voice, knowledge, sources, missions]) part.prefetch();
+      for (const part of [voice, knowledge, sources, missions, panels.settingsPanel]) part.prefetch();
     },
     start() {
       conversation.start();
