@@ -3,45 +3,8 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import { errorText } from '../foundation/errorText';
 import type { Settings } from '../foundation/settings';
-import { transcribeAudio } from '../services/bridge';
-import { reportMicLevel, resetLevel } from '../voice/level';
-import type { MainScreenApp, VoiceCapture } from './mainScreenApp';
-
-function createHandler(app: MainScreenApp, voice: VoiceCapture) {
-  const { conversation, speech, lifetime } = app;
-  const current = () => conversation.snapshot().settings;
-  return voice.createWakeHandler({
-    isConnected: () => conversation.snapshot().connection.ok,
-    stopSpeech: speech.stopSpeech,
-    isSpeechPlaying: speech.isPlaying,
-    async recordCommand() {
-      conversation.setKestoState('listening');
-      conversation.setRecording(true);
-      const transcribe = (audio: Blob) => transcribeAudio(current(), audio, lifetime);
-      try {
-        const utterance = await voice.recordUtterance({
-          micId: current().micId,
-          onLevel: reportMicLevel,
-          transcribe,
-          onEndpoint() {
-            resetLevel();
-            conversation.setRecording(false);
-            conversation.setKestoState('thinking');
-          },
-          signal: lifetime,
-        });
-        return utterance.text ?? (await transcribe(utterance.blob));
-      } finally {
-        conversation.setRecording(false);
-      }
-    },
-    sendMessage: (text) => conversation.sendMessage(text),
-    setIdle: () => conversation.setKestoState('idle'),
-    setNotice: conversation.setNotice,
-    sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
-    now: () => performance.now(),
-  });
-}
+import { reportMicLevel } from '../voice/level';
+import type { MainScreenApp } from './mainScreenApp';
 
 /** Gives the wake status text for the wake pill. */
 export function useWake(app: MainScreenApp, settings: Settings, connected: boolean): string {
@@ -63,7 +26,7 @@ export function useWake(app: MainScreenApp, settings: Settings, connected: boole
     };
   }, [app.voice, voice, wanted]);
 
-  const handleWake = useMemo(() => voice && createHandler(app, voice), [app, voice]);
+  const handleWake = useMemo(() => voice?.createScreenWakeHandler(app), [app, voice]);
 
   // `micId` is left out on purpose: choosing a microphone does not drop a listening channel; the
   // next reopen reads the current settings and picks the new one up.
