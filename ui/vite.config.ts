@@ -1,8 +1,20 @@
-import { defineConfig } from 'vite';
+import { defineConfig, type Plugin } from 'vite';
 import { fileURLToPath } from 'node:url';
+
+// Vite wraps every dynamic import in a helper that adds preload links for the chunk's imports and
+// its style sheets. There are no per-chunk style sheets here and the on-demand parts are fetched
+// after the first frame anyway, so the helper only runs the import: 3.7 KB less in the entry.
+const PRELOAD_HELPER = '\0vite/preload-helper.js';
+const plainDynamicImports: Plugin = {
+  name: 'plain-dynamic-imports',
+  enforce: 'pre',
+  apply: 'build',
+  load: (id) => (id === PRELOAD_HELPER ? 'export const __vitePreload = (load) => load();' : null),
+};
 
 // The host embeds every file of dist, whatever its name.
 export default defineConfig({
+  plugins: [plainDynamicImports],
   root: fileURLToPath(new URL('.', import.meta.url)),
   base: '/',
   define: {
@@ -12,9 +24,7 @@ export default defineConfig({
     outDir: 'dist',
     emptyOutDir: true,
     assetsInlineLimit: 0,
-    // A chunk's own imports are asked for together with it rather than one after another; the
-    // web views in use all know module preloading.
-    modulePreload: { polyfill: false },
+    modulePreload: false,
     cssCodeSplit: false,
   },
   server: { port: 1420, strictPort: true, host: '127.0.0.1' },
