@@ -76,9 +76,21 @@ Prepared prepare_default() {
   return build(pulse != nullptr, "");
 }
 
+// gst_init names the program after its executable when nothing has named it yet. On the preparing
+// thread that could land after the window named it (its WM_CLASS), so it is named here first.
+void name_program_before_gstreamer() {
+  if (g_get_prgname()) return;
+  const OwnedText executable(g_file_read_link("/proc/self/exe", nullptr));
+  const OwnedText name(executable ? g_path_get_basename(executable.get()) : nullptr);
+  g_set_prgname(name ? name.get() : "kesto");
+}
+
 class GstAudioSource final : public AudioSource {
 public:
-  GstAudioSource() : next_(std::async(std::launch::async, prepare_default)) {}
+  GstAudioSource() {
+    name_program_before_gstreamer();
+    next_ = std::async(std::launch::async, prepare_default);
+  }
   ~GstAudioSource() override { stop(); }
 
   std::optional<std::string> open(const std::string& device, std::shared_ptr<CaptureListener> listener) override {
