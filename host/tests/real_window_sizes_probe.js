@@ -92,4 +92,5 @@
   await shot('sizes-settings-voice-980');
   await measureSelect('microphone', '.settings-field select');
   say('done');
+  say('quit');
 })();

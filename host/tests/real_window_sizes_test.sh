@@ -46,7 +46,7 @@ on_probe_line() {
   esac
 }
 
-drive_probe sizes "$shots/sizes.log" 480 "$probe"
+drive_probe sizes "$shots/sizes.log" 240 "$probe"
 expect_reported sizes "$shots/sizes.log" connected resized pills-clear windows-in chat-input-free operator-open \
   business-select sources-open category-select add-source-open type-select voice-tab microphone-select
 
