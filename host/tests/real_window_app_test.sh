@@ -18,15 +18,21 @@ use_scratch
 # The visible windows of the application, by the class it sets.
 app_windows() { xdotool search --onlyvisible --classname "^${app_id//./\\.}\$" 2>/dev/null || true; }
 
+# The first of them, waited for up to $1 tries of 0.2 s, in app_window.
+wait_for_app_window() {
+  app_window=""
+  for _ in $(seq "$1"); do
+    app_window=$(app_windows | head -n1)
+    [ -n "$app_window" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
 HOME=$home "$release" >"$work/first.log" 2>&1 &
 pid=$!
-window=""
-for _ in $(seq 100); do
-  window=$(app_windows | head -n1)
-  [ -n "$window" ] && break
-  sleep 0.2
-done
-[ -n "$window" ] || { fail "[identity] no window with the class $app_id"; cat "$work/first.log"; exit 1; }
+wait_for_app_window 100 || { fail "[identity] no window with the class $app_id"; cat "$work/first.log"; exit 1; }
+window=$app_window
 wm_class=$(xprop -id "$window" WM_CLASS)
 [ "$wm_class" = "WM_CLASS(STRING) = \"$app_id\", \"$app_id\"" ] || fail "[identity] $wm_class"
 
@@ -77,20 +83,10 @@ kill_page_process() {
   killed_at=$(date +%s)
 }
 
-# The window of the test flavour, found once: a page load keeps it, while the engine's own
-# windows inside it come and go, which can make a search of every window fail on the way.
-find_app_window() {
-  app_window=""
-  for _ in $(seq 50); do
-    app_window=$(app_windows | head -n1)
-    [ -n "$app_window" ] && return
-    sleep 0.2
-  done
-  fail "[recovery] no window with the class $app_id"
-}
-
 # What each load shows decides the next step: a kill, a minute after the last one, then one at
-# once; the plain page follows, and its Reload.
+# once; the plain page follows, and its Reload. The window is found once, at the first load: a
+# page load keeps it, while the engine's own windows inside it come and go, which can make a
+# search of every window fail on the way.
 shown=()
 killed_at=0 app_window=""
 on_probe_line() {
@@ -98,7 +94,8 @@ on_probe_line() {
     "probe shown "*)
       shown+=("${2#probe shown }")
       case ${#shown[@]} in
-        1) find_app_window; sleep 1; kill_page_process ;;
+        1) wait_for_app_window 50 || fail "[recovery] no window with the class $app_id"
+           sleep 1; kill_page_process ;;
         2) sleep $((killed_at + 61 - $(date +%s))); kill_page_process ;;
         3) sleep 1; kill_page_process ;;
         5) [ -z "$app_window" ] || "$x_client" close "$app_window" ;;
