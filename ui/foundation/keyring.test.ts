@@ -6,6 +6,7 @@ import {
   KEYRING_DEADLINE_MS,
   KEYRING_SILENT,
   KEY_NOT_REMOVED,
+  KEY_NOT_STORED,
   KeyringMissing,
   NO_KEYRING,
   type Keyring,
@@ -67,7 +68,7 @@ describe('loading the settings with the key', () => {
       keyring: [null, []] as const,
       key: 'sk-old',
       asked: ['write sk-old'],
-      place: 'keyring',
+      state: { place: 'keyring' },
       storedKey: undefined,
       inKeyring: 'sk-old',
     },
@@ -77,17 +78,17 @@ describe('loading the settings with the key', () => {
       keyring: ['sk-old', []] as const,
       key: 'sk-new',
       asked: ['write sk-new'],
-      place: 'keyring',
+      state: { place: 'keyring' },
       storedKey: undefined,
       inKeyring: 'sk-new',
     },
     {
-      name: 'a key the keyring refuses stays in storage',
+      name: 'a key the keyring refuses stays in storage, which says why',
       stored: { apiKey: 'sk-old' },
       keyring: [null, ['write']] as const,
       key: 'sk-old',
       asked: ['write sk-old'],
-      place: 'storage',
+      state: { place: 'storage', writeRefused: 'keyring write refused' },
       storedKey: 'sk-old',
       inKeyring: null,
     },
@@ -97,7 +98,7 @@ describe('loading the settings with the key', () => {
       keyring: ['sk-kept', []] as const,
       key: 'sk-kept',
       asked: ['read'],
-      place: 'keyring',
+      state: { place: 'keyring' },
       storedKey: undefined,
       inKeyring: 'sk-kept',
     },
@@ -107,7 +108,7 @@ describe('loading the settings with the key', () => {
       keyring: [null, []] as const,
       key: '',
       asked: ['read'],
-      place: 'keyring',
+      state: { place: 'keyring' },
       storedKey: undefined,
       inKeyring: null,
     },
@@ -117,7 +118,7 @@ describe('loading the settings with the key', () => {
       keyring: ['sk-old', []] as const,
       key: 'sk-old',
       asked: ['read'],
-      place: 'keyring',
+      state: { place: 'keyring' },
       storedKey: '',
       inKeyring: 'sk-old',
     },
@@ -127,7 +128,7 @@ describe('loading the settings with the key', () => {
       keyring: ['sk-kept', ['read']] as const,
       key: '',
       asked: ['read'],
-      place: 'waiting',
+      state: { place: 'waiting', reason: 'keyring read refused' },
       storedKey: undefined,
       inKeyring: 'sk-kept',
     },
@@ -138,7 +139,7 @@ describe('loading the settings with the key', () => {
       how: 'missing' as const,
       key: 'sk-old',
       asked: ['write sk-old'],
-      place: 'storage',
+      state: { place: 'storage' },
       storedKey: 'sk-old',
       inKeyring: null,
     },
@@ -149,11 +150,11 @@ describe('loading the settings with the key', () => {
       how: 'missing' as const,
       key: '',
       asked: ['read'],
-      place: 'storage',
+      state: { place: 'storage' },
       storedKey: undefined,
       inKeyring: null,
     },
-  ])('$name', async ({ stored, keyring: [held, failing], how, key, asked, place, storedKey, inKeyring }) => {
+  ])('$name', async ({ stored, keyring: [held, failing], how, key, asked, state, storedKey, inKeyring }) => {
     const store = fakeStore(stored);
     const keyring = fakeKeyring(held, [...failing], how);
     const storage = createSettingsStorage(keyring.keyring, store);
@@ -161,7 +162,7 @@ describe('loading the settings with the key', () => {
     const loaded = await storage.load();
     expect(loaded).toEqual({ ...DEFAULT_SETTINGS, ...stored, apiKey: key });
     expect(keyring.asked).toEqual(asked);
-    expect(storage.keyState().place).toBe(place);
+    expect(storage.keyState()).toEqual(state);
     expect(store.record().apiKey).toBe(storedKey);
     expect(keyring.held()).toBe(inKeyring);
     // Every other member stays in storage as it was.
@@ -207,7 +208,8 @@ describe('saving the settings with the key', () => {
     expect(storage.keyState().place).toBe('keyring');
   });
 
-  it('keeps the key of the last save in storage once the keyring refuses it', async () => {
+  it('keeps the key of the last save in storage once the keyring refuses it, and says why', async () => {
+    notices.dismiss();
     const { store, keyring, storage } = await loadedStorage('sk-0');
     keyring.failing.push('write');
     const places: string[] = [];
@@ -217,6 +219,8 @@ describe('saving the settings with the key', () => {
     await flush();
     expect(store.record().apiKey).toBe('sk-2');
     expect(places).toEqual(['storage']);
+    expect(storage.keyState()).toEqual({ place: 'storage', writeRefused: 'keyring write refused' });
+    expect(notices.current()?.text).toBe(`${KEY_NOT_STORED}: keyring write refused`);
     storage.save(record('sk-3'));
     expect(store.record().apiKey).toBe('sk-3');
     expect(keyring.asked).toEqual(['write sk-1', 'write sk-2']);

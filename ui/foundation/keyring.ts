@@ -9,11 +9,16 @@ import { createStore } from './store';
 
 /**
  * Where the key lives; while "waiting" the keyring holds it but has not handed it over. A keyring
- * that refused to remove the key still holds it, and `removalRefused` says why.
+ * that refused to remove the key still holds it, and `removalRefused` says why; one that refused
+ * to take it leaves it in storage, and `writeRefused` says why.
  */
-export type KeyState = { place: 'keyring'; removalRefused?: string } | { place: 'storage' } | { place: 'waiting'; reason: string };
+export type KeyState =
+  | { place: 'keyring'; removalRefused?: string }
+  | { place: 'storage'; writeRefused?: string }
+  | { place: 'waiting'; reason: string };
 
 export const KEY_IN_STORAGE = "Key kept in this app's storage: no system keyring";
+export const KEY_NOT_STORED = "Key kept in this app's storage: the system keyring refused it";
 export const KEY_NOT_YET_AVAILABLE = 'Key not yet available';
 export const RETRY_KEYRING = 'Try the keyring again';
 export const KEYRING_SILENT = 'The system keyring has not answered yet';
@@ -128,9 +133,12 @@ export function createSettingsStorage(keyring: Keyring, store?: TextStore, deadl
 
   const setState = (next: KeyState) => state.update(() => next);
 
-  const keepInStorage = () => {
-    setState(IN_STORAGE);
+  // True when the key has just left the keyring: a later write refused too changes nothing more.
+  const keepInStorage = (error: unknown) => {
+    const moved = state.snapshot().place !== 'storage';
+    if (moved) setState(error instanceof KeyringMissing ? IN_STORAGE : { place: 'storage', writeRefused: failureText(error) });
     if (latest) saveSettings(latest, store);
+    return moved;
   };
 
   const readKey = async () => {
@@ -154,7 +162,8 @@ export function createSettingsStorage(keyring: Keyring, store?: TextStore, deadl
     const changesBefore = keyChanges;
     try {
       await keyring.write(key);
-    } catch {
+    } catch (error) {
+      if (!(error instanceof KeyringMissing)) setState({ place: 'storage', writeRefused: failureText(error) });
       return;
     }
     // A save since, made while the key stayed in storage, may have changed it there.
@@ -195,11 +204,15 @@ export function createSettingsStorage(keyring: Keyring, store?: TextStore, deadl
         .then(
           () => setState(IN_KEYRING),
           (error: unknown) => {
+            if (error instanceof KeyringMissing) return void keepInStorage(error);
+            const reason = failureText(error);
+            if (key) {
+              if (keepInStorage(error)) showNotice(`${KEY_NOT_STORED}: ${reason}`);
+              return;
+            }
             // Storing the empty key would not outlast a restart: the keyring's key would be read back.
-            if (key || error instanceof KeyringMissing) return keepInStorage();
             if (change !== keyChanges) return;
             known = held;
-            const reason = failureText(error);
             setState({ place: 'keyring', removalRefused: reason });
             showNotice(`${KEY_NOT_REMOVED}: ${reason}`);
           },

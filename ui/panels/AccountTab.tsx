@@ -1,5 +1,5 @@
 import type { ConnectionStatus } from '../conversation/types';
-import { KEY_IN_STORAGE, KEY_NOT_REMOVED, KEY_NOT_YET_AVAILABLE, RETRY_KEYRING, type KeyState } from '../foundation/keyring';
+import { KEY_IN_STORAGE, KEY_NOT_REMOVED, KEY_NOT_STORED, KEY_NOT_YET_AVAILABLE, RETRY_KEYRING, type KeyState } from '../foundation/keyring';
 import type { Settings } from '../foundation/settings';
 import type { SettingsEditor } from './settingsEditor';
 
@@ -46,7 +46,11 @@ export function AccountTab({ settings, connection, editor, keyState, retryKeyrin
           </button>
           <span class="settings-connection">{connection.detail}</span>
         </div>
-        {keyState.place === 'storage' && <p class="settings-key-place">{KEY_IN_STORAGE}</p>}
+        {keyState.place === 'storage' && (
+          <p class="settings-key-place">
+            {keyState.writeRefused ? `${KEY_NOT_STORED}: ${keyState.writeRefused}` : KEY_IN_STORAGE}
+          </p>
+        )}
         {keyState.place === 'keyring' && keyState.removalRefused && (
           <p class="settings-key-place settings-key-refused">
             {KEY_NOT_REMOVED}: {keyState.removalRefused}

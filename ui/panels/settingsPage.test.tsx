@@ -99,6 +99,11 @@ describe('account tab', () => {
     ['in the keyring', { place: 'keyring' }, []],
     ['in storage', { place: 'storage' }, ["Key kept in this app's storage: no system keyring"]],
     [
+      'in storage, as the keyring refused it',
+      { place: 'storage', writeRefused: 'The system keyring is locked' },
+      ["Key kept in this app's storage: the system keyring refused it: The system keyring is locked"],
+    ],
+    [
       'still in the keyring, which refused to remove it',
       { place: 'keyring', removalRefused: 'Unlocking the system keyring was declined' },
       ['Key not removed from the system keyring: Unlocking the system keyring was declined'],
