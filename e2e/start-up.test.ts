@@ -3,7 +3,7 @@
 // standing in quietly with another try.
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { poll, useMainScreen } from './main-screen-page';
+import { poll, type, useMainScreen } from './main-screen-page';
 
 const screen = useMainScreen();
 
@@ -49,12 +49,33 @@ describe('starting the main screen', () => {
         .map((entry) => new URL(entry.name).pathname.replace(/-[\w-]{8}\.js$/, ''));
     }, FIRST_FRAME);
     expect(loadedBeforeFrame).toContain('/assets/MainScreen');
-    // Views, and the code behind them: the microphone's, the missions', the panels' and the settings
-    // page's states, and the panels' Bridge requests.
+    // Views, and the code behind them: a Core run's, the microphone's, the missions', the panels' and
+    // the settings page's states, and the panels' Bridge requests.
     const later = ['SettingsPanel', 'MissionPanel', 'SpecialistWindows', 'WorkPanel', 'InboxPanel', 'KnowledgePanel', 'SourcesPanel'];
-    const behind = ['voiceCapture', 'runner', 'store', 'sourcesState', 'knowledgeState', 'bridgePanels', 'settingsPanelState'];
+    const behind = ['coreRun', 'voiceCapture', 'runner', 'store', 'sourcesState', 'knowledgeState', 'bridgePanels', 'settingsPanelState'];
     for (const part of [...later, ...behind]) expect(loadedBeforeFrame).not.toContain(`/assets/${part}`);
     await poll(() => [...later, ...behind].filter((part) => !scripts().some((path) => path.includes(`/${part}-`)))).toEqual([]);
+  });
+
+  it('sends a message typed before the code that runs it has arrived, once it arrives', async () => {
+    const page = await screen.open();
+    let release = () => {};
+    const arrived = new Promise<void>((resolve) => (release = resolve));
+    await page.route(/\/assets\/coreRun-[\w-]+\.js$/, async (route) => {
+      await arrived;
+      await route.continue();
+    });
+    await page.reload();
+    await page.getByText('● CORE').waitFor();
+    screen.standin.control.nextReply('Held answer.');
+    await type(page, 'sent early');
+    await page.locator('.bubble.user').getByText('sent early').waitFor();
+    await firstWorldFrame(page);
+    expect(screen.standin.control.runs()).toEqual([]);
+
+    release();
+    await poll(() => page.locator('.bubble.assistant').allTextContents()).toEqual(['KestoHeld answer.']);
+    expect(screen.standin.control.runs().map((run) => run.input)).toEqual(['sent early']);
   });
 
   it('shows a view whose code cannot be fetched as its quiet line with "Try again", which then brings it', async () => {

@@ -2,7 +2,8 @@
 // input, and either follows the step's script or waits for the test to drive it.
 import { vi } from 'vitest';
 import type { Settings } from '../foundation/settings.ts';
-import type { ChatMessage, PendingApproval, RunHandlers, RunMode, ToolPhase } from '../services/core.ts';
+import type { ChatMessage, PendingApproval, RunHandlers, ToolPhase } from '../services/core.ts';
+import type { RunMode } from '../services/coreRun.ts';
 import type { MissionHandlers } from './runner.ts';
 import type { MissionBridge, MissionStore } from './store.ts';
 import type { Mission, RoleTemplates } from './vocabulary.ts';

@@ -7,7 +7,8 @@ import { createConversation, type Conversation } from '../conversation/controlle
 import { DEFAULT_SETTINGS, type Settings } from '../foundation/settings.ts';
 import { fetchAppConfig, fetchAutomations, fetchState } from '../services/bridge.ts';
 import { createMission, deleteMission, fetchRoleTemplates, listMissions, saveMission } from '../services/bridgePanels.ts';
-import { checkCore, sendApproval, stopRun, streamRun } from '../services/core.ts';
+import { checkCore, sendApproval } from '../services/core.ts';
+import { stopRun, streamRun } from '../services/coreRun.ts';
 import { splitForSpeech } from '../voice/splitForSpeech.ts';
 import { finished, logLines } from './fakeServices.ts';
 import { createMissionRunner, type MissionHandlers } from './runner.ts';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { missionRun } from '../services/core';
+import { missionRun } from '../services/coreRun';
 import {
   answer,
   failWith,

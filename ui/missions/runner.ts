@@ -10,14 +10,8 @@
  */
 import { errorText } from '../foundation/errorText.ts';
 import type { Settings } from '../foundation/settings.ts';
-import {
-  missionRun,
-  type ChatMessage,
-  type PendingApproval,
-  type RunHandlers,
-  type RunMode,
-  type ToolPhase,
-} from '../services/core.ts';
+import type { ChatMessage, PendingApproval, RunHandlers, ToolPhase } from '../services/core.ts';
+import { missionRun, type RunMode } from '../services/coreRun.ts';
 import { extractDeliverable, parsePlan } from './answers.ts';
 import { missionCopy, type MissionStore } from './store.ts';
 import { fillTemplate, type TemplateVariables } from './template.ts';

@@ -26,7 +26,7 @@ import {
   synthesizeSpeech,
   transcribeAudio,
 } from '../services/bridge';
-import { checkCore, sendApproval, stopRun, streamRun } from '../services/core';
+import { checkCore, sendApproval } from '../services/core';
 import type { PushToTalkHold, PushToTalkScreen } from '../voice/pushToTalk';
 import { createGlobalTalkKey, type GlobalTalkKey } from '../voice/globalTalkKey';
 import { createSpeechQueue, type SpeechQueue } from '../voice/speechQueue';
@@ -107,12 +107,14 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
     setNotice: (notice) => conversation.setNotice(notice),
   });
 
+  // A message sent before the run's code has arrived waits for it; sends keep their order.
+  const runs = onDemandPart(() => import('../services/coreRun'));
   const conversation = createConversation(storedSettings, {
     checkCore,
     fetchAppConfig,
     fetchState,
     fetchAutomations,
-    streamRun,
+    streamRun: (...run) => runs.get().then(({ streamRun }) => streamRun(...run)),
     sendApproval,
     splitForSpeech,
     specialistsForTool,
@@ -170,10 +172,11 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
   let missionsArrived: (missions: Missions) => void = () => {};
   const missionsArrival = new Promise<Missions>((resolve) => (missionsArrived = resolve));
   const missions = onDemandPart(async (): Promise<Missions> => {
-    const [{ createMissionStore }, { createMissionRunner }, bridge] = await Promise.all([
+    const [{ createMissionStore }, { createMissionRunner }, bridge, { streamRun, stopRun }] = await Promise.all([
       import('../missions/store'),
       import('../missions/runner'),
       panelRequests(),
+      runs.get(),
     ]);
     const { listMissions, saveMission, deleteMission, fetchRoleTemplates, createMission } = bridge;
     const store = createMissionStore({
@@ -274,7 +277,7 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
     talkKey,
     lifetime: signal,
     prefetch() {
-      for (const part of [voice, knowledge, sources, missions, panels.settingsPanel]) part.prefetch();
+      for (const part of [runs, voice, knowledge, sources, missions, panels.settingsPanel]) part.prefetch();
     },
     start() {
       conversation.start();

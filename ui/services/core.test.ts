@@ -1,17 +1,7 @@
 // @vitest-environment node
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import {
-  checkCore,
-  conversationRun,
-  missionRun,
-  sendApproval,
-  stopRun,
-  streamRun,
-  type ChatMessage,
-  type PendingApproval,
-  type RunHandlers,
-  type RunMode,
-} from './core.ts';
+import { checkCore, sendApproval, type ChatMessage, type PendingApproval, type RunHandlers } from './core.ts';
+import { conversationRun, missionRun, stopRun, streamRun, type RunMode } from './coreRun.ts';
 import { DEFAULT_SETTINGS, type Settings } from '../foundation/settings.ts';
 import { chunked, json, routes, startTestServer, text, type Responder, type TestServer } from './testServer.ts';
 

@@ -3,7 +3,8 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { DEFAULT_SETTINGS, type Settings } from '../foundation/settings.ts';
 import { fetchState } from './bridge.ts';
 import { uploadDocument } from './bridgePanels.ts';
-import { checkCore, streamRun, type RunHandlers } from './core.ts';
+import { checkCore, type RunHandlers } from './core.ts';
+import { streamRun } from './coreRun.ts';
 import type { Deadlines } from './deadline.ts';
 import { routes, startTestServer, type Responder, type TestServer } from './testServer.ts';
 
