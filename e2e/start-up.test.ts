@@ -49,10 +49,10 @@ describe('starting the main screen', () => {
         .map((entry) => new URL(entry.name).pathname.replace(/-[\w-]{8}\.js$/, ''));
     }, FIRST_FRAME);
     expect(loadedBeforeFrame).toContain('/assets/MainScreen');
-    // Views, and the code behind them: a Core run's, the microphone's, the missions', the panels' and
-    // the settings page's states, and the panels' Bridge requests.
+    // Views, and the code behind them: a Core run's, the desktop notifier's, the microphone's, the
+    // missions', the panels' and the settings page's states, and the panels' Bridge requests.
     const later = ['SettingsPanel', 'MissionPanel', 'SpecialistWindows', 'WorkPanel', 'InboxPanel', 'KnowledgePanel', 'SourcesPanel'];
-    const behind = ['coreRun', 'voiceCapture', 'runner', 'store', 'sourcesState', 'knowledgeState', 'bridgePanels', 'settingsPanelState'];
+    const behind = ['coreRun', 'desktopNotifications', 'voiceCapture', 'runner', 'store', 'sourcesState', 'knowledgeState', 'bridgePanels', 'settingsPanelState'];
     for (const part of [...later, ...behind]) expect(loadedBeforeFrame).not.toContain(`/assets/${part}`);
     await poll(() => [...later, ...behind].filter((part) => !scripts().some((path) => path.includes(`/${part}-`)))).toEqual([]);
   });

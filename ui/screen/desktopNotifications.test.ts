@@ -7,6 +7,7 @@ import {
   noticesBetween,
   type DesktopNotification,
   type DesktopNotificationsDeps,
+  NOTIFICATION_ACTION_EVENT,
   type Watched,
 } from './desktopNotifications';
 
@@ -98,8 +99,10 @@ describe('fitText', () => {
 });
 
 /** A notifier over a state the test changes, with the host's calls recorded. */
-function rig(options: { focused?: boolean; enabled?: boolean; notifyFails?: boolean } = {}) {
-  let state = watched({ bridgeReachable: true });
+function rig(
+  options: { focused?: boolean; enabled?: boolean; notifyFails?: boolean; since?: Watched; now?: Partial<Watched> } = {},
+) {
+  let state = watched({ bridgeReachable: true, ...options.now });
   const listeners = new Set<() => void>();
   let press: (payload: unknown) => void = () => {};
   const sent: DesktopNotification[] = [];
@@ -111,8 +114,8 @@ function rig(options: { focused?: boolean; enabled?: boolean; notifyFails?: bool
       sent.push(notification);
     }),
     withdraw: vi.fn(async (id: string) => void withdrawn.push(id)),
-    listen: async (handler: (payload: unknown) => void) => {
-      press = handler;
+    listen: async (event: string, handler: (payload: unknown) => void) => {
+      if (event === NOTIFICATION_ACTION_EVENT) press = handler;
       return () => (press = () => {});
     },
     watched: () => state,
@@ -126,7 +129,7 @@ function rig(options: { focused?: boolean; enabled?: boolean; notifyFails?: bool
     openChat: vi.fn(),
     openMission: vi.fn(),
   } satisfies DesktopNotificationsDeps;
-  const notifications = createDesktopNotifications(deps);
+  const notifications = createDesktopNotifications(deps, options.since);
   notifications.start();
   return {
     deps,
@@ -166,6 +169,18 @@ describe('createDesktopNotifications', () => {
       await Promise.resolve();
       expect(quiet.deps.notify).not.toHaveBeenCalled();
     }
+  });
+
+  it('tells at its start what came after the state it was given, and not what was there before', async () => {
+    const late = rig({
+      since: watched({ approvals: [approval('a1')], bridgeReachable: true }),
+      now: { approvals: [approval('a1'), approval('a2', 'Arrived meanwhile')] },
+    });
+    await vi.waitFor(() => expect(late.sent).toHaveLength(1));
+    expect(late.sent[0]).toMatchObject({ id: 'kesto-1', body: 'Arrived meanwhile' });
+    late.change({});
+    await Promise.resolve();
+    expect(late.deps.notify).toHaveBeenCalledTimes(1);
   });
 
   it.each([

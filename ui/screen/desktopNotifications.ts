@@ -108,7 +108,7 @@ export function fitText(text: string, limitBytes: number): string {
 export interface DesktopNotificationsDeps {
   notify(notification: DesktopNotification): Promise<unknown>;
   withdraw(id: string): Promise<unknown>;
-  listen(handler: (payload: unknown) => void): Promise<() => void>;
+  listen(event: string, handler: (payload: unknown) => void): Promise<() => void>;
   watched(): Watched;
   /** Called on every change of what `watched` reads. */
   subscribe(listener: () => void): () => void;
@@ -121,8 +121,9 @@ export interface DesktopNotificationsDeps {
   openMission(id: string): void;
 }
 
-export function createDesktopNotifications(deps: DesktopNotificationsDeps) {
-  let last = deps.watched();
+/** `since`: what was already there; what changed after it is told when the notifier starts. */
+export function createDesktopNotifications(deps: DesktopNotificationsDeps, since = deps.watched()) {
+  let last = since;
   let count = 0;
   const shown = new Map<string, NotificationTarget>();
   let stopWatching = () => {};
@@ -178,7 +179,8 @@ export function createDesktopNotifications(deps: DesktopNotificationsDeps) {
   return {
     start(): void {
       stopWatching = deps.subscribe(follow);
-      void deps.listen(act).then((stop) => (disposed ? stop() : (stopListening = stop)));
+      follow();
+      void deps.listen(NOTIFICATION_ACTION_EVENT, act).then((stop) => (disposed ? stop() : (stopListening = stop)));
     },
     dispose(): void {
       disposed = true;

@@ -33,7 +33,7 @@ import { createSpeechQueue, type SpeechQueue } from '../voice/speechQueue';
 import { splitForSpeech } from '../voice/splitForSpeech';
 import { specialistsForTool } from '../world/catalog';
 import type { SpecialistWindowsActions } from '../world/windows/SpecialistWindows';
-import { createDesktopNotifications, NOTIFICATION_ACTION_EVENT } from './desktopNotifications';
+import type { DesktopNotificationsDeps, Watched } from './desktopNotifications';
 import { createSpecialistActions } from './specialistActions';
 import { createMainView, type MainView } from './viewState';
 import { createTeam, type Team } from '../world/customSpecialists';
@@ -68,6 +68,8 @@ export interface MainScreenApp {
 }
 
 export type VoiceCapture = typeof import('./voiceCapture');
+
+const NOTIFICATIONS_WITHOUT_FRAME_MS = 3000;
 
 export interface Missions {
   store: MissionStore;
@@ -228,19 +230,20 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
     onDown: pushToTalk.start,
     onUp: pushToTalk.stop,
   });
-  const desktopNotifications = createDesktopNotifications({
+  const watched = (): Watched => {
+    const chat = conversation.snapshot();
+    return {
+      approvals: chat.approvals,
+      missions: missions.current()?.store.snapshot().missions ?? [],
+      bridgeReachable: chat.bridgeReachable,
+      assistantName: chat.settings.assistantName,
+    };
+  };
+  const notificationDeps: DesktopNotificationsDeps = {
     notify: (notification) => invokeHost('notify', { ...notification }),
     withdraw: (id) => invokeHost('withdraw_notification', { id }),
-    listen: (handler) => listenHost(NOTIFICATION_ACTION_EVENT, (event) => handler(event.payload)),
-    watched: () => {
-      const chat = conversation.snapshot();
-      return {
-        approvals: chat.approvals,
-        missions: missions.current()?.store.snapshot().missions ?? [],
-        bridgeReachable: chat.bridgeReachable,
-        assistantName: chat.settings.assistantName,
-      };
-    },
+    listen: (event, handler) => listenHost(event, (message) => handler(message.payload)),
+    watched,
     subscribe(listener) {
       const stops = [conversation.subscribe(listener)];
       void missionsArrival.then(({ store }) => {
@@ -253,7 +256,25 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
     answerApproval: (id, choice) => void conversation.answerApproval(id, choice),
     openChat: view.openChat,
     openMission: view.openMission,
-  });
+  };
+  // The notifier's code comes after the first frame (or a moment after the start where the world
+  // does not draw: a hidden window, no GPU) and then tells what changed since the start.
+  const watchedAtStart = watched();
+  let desktopNotifications: { dispose(): void } | undefined;
+  let notificationsAsked = false;
+  const startNotifications = () => {
+    if (notificationsAsked) return;
+    notificationsAsked = true;
+    import('./desktopNotifications').then(
+      ({ createDesktopNotifications }) => {
+        if (signal.aborted) return;
+        const started = createDesktopNotifications(notificationDeps, watchedAtStart);
+        started.start();
+        desktopNotifications = started;
+      },
+      (error: unknown) => conversation.setNotice(`Desktop notifications: ${errorText(error)}`),
+    );
+  };
   let stopFollowingTalkKey = () => {};
   let stopTakingLateKey = () => {};
 
@@ -278,10 +299,11 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
     lifetime: signal,
     prefetch() {
       for (const part of [runs, voice, knowledge, sources, missions, panels.settingsPanel]) part.prefetch();
+      startNotifications();
     },
     start() {
       conversation.start();
-      desktopNotifications.start();
+      lifetime.timeout(startNotifications, NOTIFICATIONS_WITHOUT_FRAME_MS);
       talkKey.start();
       talkKey.apply(settings().talkKey);
       stopFollowingTalkKey = conversation.subscribe(() => talkKey.apply(settings().talkKey));
@@ -293,7 +315,7 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
       stopTakingLateKey();
       stopFollowingTalkKey();
       talkKey.dispose();
-      desktopNotifications.dispose();
+      desktopNotifications?.dispose();
       lifetime.end();
       speech.stopSpeech();
       voice.current()?.cancelPushToTalk(pushToTalkScreen);
