@@ -28,8 +28,8 @@ AppContext build_app_context(std::span<const EmbeddedAsset> assets) {
       .assets = AssetTable(assets),
       .permissions = {.window_label = "main",
                       .commands = {"setup_state", "run_setup", "secret_get", "secret_set", "secret_delete",
-                                   "set_talk_key", "mic_open", "mic_mark", "mic_close", "mic_devices", "notify",
-                                   "withdraw_notification"}},
+                                   "set_talk_key", "mic_open", "mic_mark", "mic_close", "mic_devices", "mic_press_area",
+                                   "notify", "withdraw_notification"}},
   };
   if (!context.assets.find(context.window.content))
     throw std::runtime_error("the interface page \"" + context.window.content + "\" is not embedded");

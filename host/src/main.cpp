@@ -19,7 +19,9 @@ int main() {
   environment.secrets = create_libsecret_store();
   environment.talk_key = shell->talk_key();
   environment.notifier = shell->notifier();
-  environment.microphone = std::make_shared<Microphone>(create_gstreamer_audio_source(), shell->events());
+  environment.microphone =
+      std::make_shared<Microphone>(create_gstreamer_audio_source(), shell->events(), main_loop_schedule());
+  shell->listen_to_presses(environment.microphone);
   shell->register_commands(std::make_unique<CommandHandler>(std::move(environment), shell->events()));
 
   std::optional<AppContext> context;

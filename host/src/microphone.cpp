@@ -1,6 +1,7 @@
 #include "microphone.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kesto {
 
@@ -70,31 +71,50 @@ Json block_payload(std::uint64_t session, const BlockSequencer::Block& block) {
   return payload;
 }
 
-// One capture: sequences what the platform hands over and sends it on as events. The platform's
-// thread and the main loop's both reach it, hence the lock.
+// One capture: sequences what the platform hands over and sends it on as events, or, until the
+// page claims it, holds them. The platform's thread and the main loop's both reach it, hence the lock.
 class Microphone::Session final : public CaptureListener {
 public:
-  Session(std::uint64_t number, std::shared_ptr<EventSink> events) : number_(number), events_(std::move(events)) {}
+  Session(std::uint64_t number, std::string device, bool claimed, std::shared_ptr<EventSink> events)
+      : number_(number), device_(std::move(device)), events_(std::move(events)), claimed_(claimed) {}
 
   void samples(std::int64_t position, std::span<const std::int16_t> pcm) override {
     const std::lock_guard lock(mutex_);
     if (ended_) return;
-    for (const auto& block : sequencer_.add(position, pcm))
-      events_->emit(kMicrophoneBlockEvent, block_payload(number_, block));
+    for (const auto& block : sequencer_.add(position, pcm)) send(block_payload(number_, block));
   }
 
+  // A capture nobody has claimed yet is not worth claiming once it failed: the open that would
+  // have claimed it starts anew, and tells why that fails, if it does.
   void failed(const std::string& reason) override {
     const std::lock_guard lock(mutex_);
     if (ended_) return;
+    failed_ = true;
+    if (!claimed_) return;
     Json payload = Json::object();
     payload["session"] = number_;
     payload["message"] = reason;
     events_->emit(kMicrophoneFailedEvent, payload);
   }
 
+  // The blocks held so far go out, in order, before any that follow; false when it failed.
+  bool claim() {
+    const std::lock_guard lock(mutex_);
+    if (failed_) return false;
+    claimed_ = true;
+    for (const Json& payload : held_) events_->emit(kMicrophoneBlockEvent, payload);
+    held_.clear();
+    return true;
+  }
+
+  bool claimed() {
+    const std::lock_guard lock(mutex_);
+    return claimed_;
+  }
+
   Json mark() {
     const std::lock_guard lock(mutex_);
-    if (auto part = sequencer_.flush()) events_->emit(kMicrophoneBlockEvent, block_payload(number_, *part));
+    if (auto part = sequencer_.flush()) send(block_payload(number_, *part));
     Json answer = Json::object();
     answer["session"] = number_;
     answer["blocks"] = sequencer_.blocks();
@@ -105,7 +125,7 @@ public:
   Json end() {
     const std::lock_guard lock(mutex_);
     ended_ = true;
-    if (auto last = sequencer_.flush()) events_->emit(kMicrophoneBlockEvent, block_payload(number_, *last));
+    if (auto last = sequencer_.flush()) send(block_payload(number_, *last));
     Json counts = Json::object();
     counts["session"] = number_;
     counts["samples"] = sequencer_.samples();
@@ -114,12 +134,24 @@ public:
   }
 
   std::uint64_t number() const { return number_; }
+  const std::string& device() const { return device_; }
 
 private:
+  void send(Json payload) {
+    if (claimed_)
+      events_->emit(kMicrophoneBlockEvent, payload);
+    else
+      held_.push_back(std::move(payload));
+  }
+
   const std::uint64_t number_;
+  const std::string device_;
   const std::shared_ptr<EventSink> events_;
   std::mutex mutex_;
   BlockSequencer sequencer_;
+  std::vector<Json> held_;
+  bool claimed_;
+  bool failed_ = false;
   bool ended_ = false;
 };
 
@@ -149,24 +181,81 @@ std::variant<std::string, std::string> requested_device(const Json& args) {
 CommandOutcome Microphone::open(const Json& args) {
   const auto device = requested_device(args);
   if (device.index() == 1) return CommandOutcome::failure(std::get<1>(device));
-  close();
-  auto session = std::make_shared<Session>(++sessions_, events_);
-  if (auto error = source_->open(std::get<0>(device), session)) return CommandOutcome::failure(*error);
-  session_ = std::move(session);
+  device_ = std::get<0>(device);
+  const bool pressed = session_ && !session_->claimed() && session_->device() == device_ && session_->claim();
+  if (!pressed) {
+    stop();
+    auto session = std::make_shared<Session>(++sessions_, device_, true, events_);
+    if (auto error = source_->open(device_, session)) return CommandOutcome::failure(*error);
+    session_ = std::move(session);
+  }
   Json answer = Json::object();
   answer["session"] = session_->number();
   answer["rate"] = kMicrophoneRate;
   return CommandOutcome::success(std::move(answer));
 }
 
+// A capture a press started is not the page's to close until it claimed it.
 CommandOutcome Microphone::close() {
-  if (!session_) return CommandOutcome::success(nullptr);
-  source_->close();
-  const std::shared_ptr<Session> ended = std::move(session_);
-  return CommandOutcome::success(ended->end());
+  if (!session_ || !session_->claimed()) return CommandOutcome::success(nullptr);
+  return CommandOutcome::success(stop());
 }
 
-CommandOutcome Microphone::mark() { return CommandOutcome::success(session_ ? session_->mark() : Json(nullptr)); }
+Json Microphone::stop() {
+  if (!session_) return nullptr;
+  source_->close();
+  const std::shared_ptr<Session> ended = std::move(session_);
+  return ended->end();
+}
+
+void Microphone::press() {
+  if (session_) return;
+  auto session = std::make_shared<Session>(++sessions_, device_, false, events_);
+  // A capture that cannot start now fails again at the page's open, which says why.
+  if (source_->open(device_, session)) return;
+  session_ = std::move(session);
+  schedule_(kUnclaimedPress, [microphone = weak_from_this(), number = session_->number()] {
+    if (const auto alive = microphone.lock()) alive->close_unclaimed(number);
+  });
+}
+
+void Microphone::close_unclaimed(std::uint64_t number) {
+  if (session_ && session_->number() == number && !session_->claimed()) stop();
+}
+
+void Microphone::pointer_press(double x, double y) {
+  if (!press_area_) return;
+  const Area& area = *press_area_;
+  if (x >= area.left && x < area.left + area.width && y >= area.top && y < area.top + area.height) press();
+}
+
+void Microphone::talk_key_press() { press(); }
+
+CommandOutcome Microphone::set_press_area(const Json& args) {
+  const Json area = args.is_object() ? args.value("area", Json()) : Json();
+  if (area.is_null()) {
+    press_area_.reset();
+    return CommandOutcome::success(nullptr);
+  }
+  constexpr double kFarthest = 100'000;  // CSS pixels; no screen is larger
+  auto coordinate = [&area](const char* name) -> std::optional<double> {
+    const Json value = area.is_object() ? area.value(name, Json()) : Json();
+    if (!value.is_number()) return std::nullopt;
+    const double number = value.get<double>();
+    if (!std::isfinite(number) || std::fabs(number) > kFarthest) return std::nullopt;
+    return number;
+  };
+  const auto left = coordinate("left"), top = coordinate("top");
+  const auto width = coordinate("width"), height = coordinate("height");
+  if (!left || !top || !width || !height || *width < 0 || *height < 0)
+    return CommandOutcome::failure("The press area is {left, top, width, height} in CSS pixels, or null");
+  press_area_ = Area{*left, *top, *width, *height};
+  return CommandOutcome::success(nullptr);
+}
+
+CommandOutcome Microphone::mark() {
+  return CommandOutcome::success(session_ && session_->claimed() ? session_->mark() : Json(nullptr));
+}
 
 CommandOutcome Microphone::devices() {
   Json list = Json::array();
@@ -177,7 +266,9 @@ CommandOutcome Microphone::devices() {
 
 bool answer_microphone_command(Microphone* microphone, std::string_view name, const Json& args,
                                const CommandReply& reply) {
-  if (name != "mic_open" && name != "mic_mark" && name != "mic_close" && name != "mic_devices") return false;
+  if (name != "mic_open" && name != "mic_mark" && name != "mic_close" && name != "mic_devices" &&
+      name != "mic_press_area")
+    return false;
   if (!microphone) {
     reply(CommandOutcome::failure(kNoMicrophone));
   } else if (name == "mic_open") {
@@ -186,6 +277,8 @@ bool answer_microphone_command(Microphone* microphone, std::string_view name, co
     reply(microphone->mark());
   } else if (name == "mic_close") {
     reply(microphone->close());
+  } else if (name == "mic_press_area") {
+    reply(microphone->set_press_area(args));
   } else {
     reply(microphone->devices());
   }

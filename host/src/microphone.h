@@ -1,5 +1,7 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -10,6 +12,7 @@
 
 #include "commands.h"
 #include "event_sink.h"
+#include "press_listener.h"
 
 namespace kesto {
 
@@ -82,17 +85,27 @@ std::string base64(std::span<const std::uint8_t> bytes);
 // {"session", "seq", "lost", "pcm"}: pcm as base64 of little-endian 16-bit samples.
 Json block_payload(std::uint64_t session, const BlockSequencer::Block& block);
 
+// Runs a task once after a delay, on the main loop's thread.
+using Schedule = std::function<void(std::chrono::milliseconds, std::function<void()>)>;
+
 // The microphone as the page uses it: one capture at a time, numbered sessions, blocks as events.
-class Microphone {
+// The page may handle a press on its microphone button, or the talk key's, long after it came; so
+// the press itself starts a capture, which holds its blocks until the page's open claims them. One
+// nobody claims is closed again soon: the microphone stays open only while someone talks or listens.
+// Made with std::make_shared, so a scheduled close can tell it is still there.
+class Microphone final : public PressListener, public std::enable_shared_from_this<Microphone> {
 public:
-  Microphone(std::unique_ptr<AudioSource> source, std::shared_ptr<EventSink> events)
-      : source_(std::move(source)), events_(std::move(events)) {}
-  ~Microphone();
+  static constexpr std::chrono::milliseconds kUnclaimedPress{2000};
+
+  Microphone(std::unique_ptr<AudioSource> source, std::shared_ptr<EventSink> events, Schedule schedule)
+      : source_(std::move(source)), events_(std::move(events)), schedule_(std::move(schedule)) {}
+  ~Microphone() override;
   Microphone(const Microphone&) = delete;
   Microphone& operator=(const Microphone&) = delete;
 
-  // {"device": text}, absent or empty for the default: {"session", "rate"}. Opening while open
-  // ends the session before.
+  // {"device": text}, absent or empty for the default: {"session", "rate"}. A capture a press
+  // started on that device is taken over, its blocks from the press on; otherwise one starts now.
+  // Opening while open ends the session before.
   CommandOutcome open(const Json& args);
   // {"session", "samples", "lost"} of the session ended, or null when none was open.
   CommandOutcome close();
@@ -101,17 +114,36 @@ public:
   CommandOutcome mark();
   // [{"id", "label"}], the default first.
   CommandOutcome devices();
+  // {"area": {"left", "top", "width", "height"}} in the page's CSS pixels: where a press starts a capture;
+  // {"area": null}: nowhere (the button is gone or disabled). Answers null.
+  CommandOutcome set_press_area(const Json& args);
+
+  void pointer_press(double x, double y) override;
+  void talk_key_press() override;
 
 private:
   class Session;
+  struct Area {
+    double left, top, width, height;
+  };
+  // Starts a capture for the page to claim, unless one is open.
+  void press();
+  // Ends the session, claimed or not: its counts, or null when none was open.
+  Json stop();
+  void close_unclaimed(std::uint64_t number);
+
   std::unique_ptr<AudioSource> source_;
   std::shared_ptr<EventSink> events_;
+  Schedule schedule_;
   std::shared_ptr<Session> session_;
   std::uint64_t sessions_ = 0;
+  // The device the page opened last, which a press opens too.
+  std::string device_;
+  std::optional<Area> press_area_;
 };
 
-// Answers mic_open, mic_mark, mic_close and mic_devices; false for other names. Without a microphone the
-// commands fail with kNoMicrophone.
+// Answers mic_open, mic_mark, mic_close, mic_devices and mic_press_area; false for other names. Without a microphone
+// the commands fail with kNoMicrophone.
 bool answer_microphone_command(Microphone* microphone, std::string_view name, const Json& args,
                                const CommandReply& reply);
 

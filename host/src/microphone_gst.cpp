@@ -240,4 +240,18 @@ private:
 
 std::unique_ptr<AudioSource> create_gstreamer_audio_source() { return std::make_unique<GstAudioSource>(); }
 
+Schedule main_loop_schedule() {
+  using Task = std::function<void()>;
+  return [](std::chrono::milliseconds delay, Task task) {
+    // GLib owns the task until the timeout has run or gone with its loop.
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+        [](gpointer data) {
+          (*static_cast<Task*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        std::make_unique<Task>(std::move(task)).release(), [](gpointer data) { delete static_cast<Task*>(data); });
+  };
+}
+
 }  // namespace kesto

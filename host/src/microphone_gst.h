@@ -10,4 +10,7 @@ namespace kesto {
 // thread of its own from the start, so the first press does not wait for it.
 std::unique_ptr<AudioSource> create_gstreamer_audio_source();
 
+// Runs tasks on GLib's default main loop, the one the window's commands run on.
+Schedule main_loop_schedule();
+
 }  // namespace kesto

@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "event_sink.h"
 #include "notifications.h"
+#include "press_listener.h"
 #include "talk_key.h"
 
 namespace kesto {
@@ -27,6 +28,9 @@ public:
   virtual std::shared_ptr<Notifier> notifier() = 0;
 
   virtual void register_commands(std::unique_ptr<CommandHandler> handler) = 0;
+
+  // Tells `listener` of the presses on the page and of the talk key's, before the page hears of them.
+  virtual void listen_to_presses(std::shared_ptr<PressListener> listener) = 0;
 
   // Opens the window and runs the event loop until the application ends. Throws
   // std::runtime_error when the loop cannot start.

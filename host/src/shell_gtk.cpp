@@ -32,6 +32,23 @@ std::string page_address(const AppContext& context) {
   return kDevServer.empty() ? std::string(kPageOrigin) + "/" + context.window.content : std::string(kDevServer);
 }
 
+// The talk key's events, its presses told to the press listener first. Only the main loop's thread
+// emits them.
+class TalkKeyEvents final : public EventSink {
+public:
+  explicit TalkKeyEvents(std::shared_ptr<EventSink> events) : events_(std::move(events)) {}
+
+  void emit(std::string_view event, const Json& payload) noexcept override {
+    if (presses && event == kTalkDownEvent) presses->talk_key_press();
+    events_->emit(event, payload);
+  }
+
+  std::shared_ptr<PressListener> presses;
+
+private:
+  std::shared_ptr<EventSink> events_;
+};
+
 class GtkShell final : public Shell {
 public:
   std::shared_ptr<EventSink> events() override { return events_; }
@@ -41,6 +58,11 @@ public:
   std::shared_ptr<Notifier> notifier() override { return notifier_; }
 
   void register_commands(std::unique_ptr<CommandHandler> handler) override { commands_ = std::move(handler); }
+
+  void listen_to_presses(std::shared_ptr<PressListener> listener) override {
+    presses_ = listener;
+    talk_key_events_->presses = std::move(listener);
+  }
 
   // One instance per user session: a second launch hands over to the first, which presents its
   // window, and ends. The application, and its process, end when the window closes.
@@ -85,6 +107,8 @@ private:
     window_ = GTK_WINDOW(create_window(context, GTK_WIDGET(view)));
     gtk_application_add_window(application, window_);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_page_process_end), this);
+    // Ahead of the view's own handling, which hands the press to the page's process.
+    g_signal_connect(view, "button-press-event", G_CALLBACK(on_page_press), this);
     webkit_web_view_load_uri(view, page_address(context).c_str());
     gtk_widget_show_all(GTK_WIDGET(window_));
   }
@@ -108,6 +132,13 @@ private:
       return;
     }
     webkit_web_view_load_alternate_html(view, recovery_page(end, address).c_str(), address.c_str(), nullptr);
+  }
+
+  static gboolean on_page_press(GtkWidget*, GdkEventButton* event, gpointer self) {
+    auto* shell = static_cast<GtkShell*>(self);
+    if (shell->presses_ && event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY)
+      shell->presses_->pointer_press(event->x, event->y);
+    return FALSE;
   }
 
   static GtkWidget* create_window(const AppContext& context, GtkWidget* view) {
@@ -163,7 +194,9 @@ private:
   }
 
   std::shared_ptr<GtkEventSink> events_ = std::make_shared<GtkEventSink>();
-  std::shared_ptr<TalkKeyGrab> talk_key_ = create_gtk_talk_key(events_);
+  std::shared_ptr<TalkKeyEvents> talk_key_events_ = std::make_shared<TalkKeyEvents>(events_);
+  std::shared_ptr<TalkKeyGrab> talk_key_ = create_gtk_talk_key(talk_key_events_);
+  std::shared_ptr<PressListener> presses_;
   std::shared_ptr<GtkNotifier> notifier_ = std::make_shared<GtkNotifier>(events_);
   std::unique_ptr<CommandHandler> commands_;
   const OwnPages own_pages_{kDevServer};

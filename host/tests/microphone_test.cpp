@@ -117,7 +117,15 @@ struct MicrophoneFixture : ::testing::Test {
   MicrophoneFixture() {
     auto owned = std::make_unique<FakeSource>();
     source = owned.get();
-    microphone = std::make_unique<Microphone>(std::move(owned), events);
+    microphone = std::make_shared<Microphone>(std::move(owned), events,
+                                              [this](std::chrono::milliseconds delay, std::function<void()> task) {
+                                                EXPECT_EQ(delay, Microphone::kUnclaimedPress);
+                                                scheduled.push_back(std::move(task));
+                                              });
+  }
+  // The scheduled tasks run, as their time has come.
+  void run_scheduled() {
+    for (auto& task : std::exchange(scheduled, {})) task();
   }
   std::vector<Json> blocks() const {
     std::vector<Json> found;
@@ -128,7 +136,8 @@ struct MicrophoneFixture : ::testing::Test {
 
   std::shared_ptr<RecordingSink> events = std::make_shared<RecordingSink>();
   FakeSource* source;
-  std::unique_ptr<Microphone> microphone;
+  std::vector<std::function<void()>> scheduled;
+  std::shared_ptr<Microphone> microphone;
 };
 
 TEST_F(MicrophoneFixture, SendsBlocksOfTheOpenSessionAndTheRestAtClose) {
@@ -211,12 +220,127 @@ TEST_F(MicrophoneFixture, ListsTheDefaultFirst) {
                                                          {"id":"alsa_input.usb","label":"USB Microphone"}])"));
 }
 
+// The button's area: 100..140 across, 500..540 down.
+const Json kButton = Json::parse(R"({"area":{"left":100,"top":500,"width":40,"height":40}})");
+
+TEST_F(MicrophoneFixture, APressOnTheButtonStartsACaptureWhoseBlocksTheOpenClaimsFromThePressOn) {
+  microphone->pointer_press(120, 520);
+  EXPECT_TRUE(source->opened.empty()) << "no area told yet";
+  ASSERT_TRUE(microphone->set_press_area(kButton).ok);
+  for (const auto& [x, y] : std::vector<std::pair<double, double>>{{99.5, 520}, {140, 520}, {120, 499}, {120, 540}})
+    microphone->pointer_press(x, y);
+  EXPECT_TRUE(source->opened.empty()) << "pressed beside the button";
+
+  microphone->pointer_press(100, 539.5);
+  ASSERT_EQ(source->opened, std::vector<std::string>{""});
+  // The page is busy: the capture runs on, its blocks held, and no close of the page's touches it.
+  source->listener->samples(0, ramp(0, 2000));
+  EXPECT_TRUE(events->events().empty());
+  EXPECT_EQ(microphone->close().value, Json());
+  EXPECT_EQ(microphone->mark().value, Json());
+  microphone->talk_key_press();
+  microphone->pointer_press(120, 520);
+  EXPECT_EQ(source->opened.size(), 1u);
+
+  const CommandOutcome opened = microphone->open(Json::object());
+  EXPECT_EQ(opened.value, Json::parse(R"({"session":1,"rate":16000})"));
+  EXPECT_EQ(source->opened.size(), 1u);
+  source->listener->samples(2000, ramp(2000, 1200));
+  // The scheduled close finds the capture claimed and leaves it.
+  run_scheduled();
+  EXPECT_EQ(source->closes, 0);
+  EXPECT_EQ(microphone->close().value, Json::parse(R"({"session":1,"samples":3200,"lost":0})"));
+
+  // Every sample from the press on, in order, numbered from the first block.
+  EXPECT_EQ(blocks(),
+            (std::vector<Json>{block_payload(1, {0, 0, ramp(0, 1600)}), block_payload(1, {1, 0, ramp(1600, 1600)})}));
+}
+
+TEST_F(MicrophoneFixture, APressNobodyClaimsIsClosedAndItsSamplesNeverSent) {
+  microphone->talk_key_press();
+  ASSERT_EQ(source->opened.size(), 1u);
+  source->listener->samples(0, ramp(0, 3000));
+  run_scheduled();
+  EXPECT_EQ(source->closes, 1);
+  EXPECT_TRUE(events->events().empty());
+
+  // The page's open comes too late for it: a capture of its own.
+  EXPECT_EQ(microphone->open(Json::object()).value["session"], 2);
+  EXPECT_EQ(source->opened.size(), 2u);
+  source->listener->samples(0, ramp(0, 1600));
+  ASSERT_EQ(blocks().size(), 1u);
+  EXPECT_EQ(blocks()[0]["session"], 2);
+  EXPECT_EQ(blocks()[0]["seq"], 0);
+}
+
+TEST_F(MicrophoneFixture, AnOpenTakesAPressedCaptureOnlyOfTheDeviceItAsksForAndStillWorking) {
+  // A press opens the device the page opened last.
+  ASSERT_TRUE(microphone->open(Json({{"device", "alsa_input.usb"}})).ok);
+  microphone->close();
+  microphone->talk_key_press();
+  EXPECT_EQ(source->opened.back(), "alsa_input.usb");
+  auto pressed = source->listener;
+  pressed->samples(0, ramp(0, 1600));
+  // The choice changed meanwhile: the pressed capture goes, unsent, and the one asked for starts.
+  EXPECT_EQ(microphone->open(Json::object()).value["session"], 3);
+  EXPECT_EQ(source->opened, (std::vector<std::string>{"alsa_input.usb", "alsa_input.usb", ""}));
+  EXPECT_EQ(source->closes, 2);
+  microphone->close();
+
+  microphone->talk_key_press();
+  source->listener->samples(0, ramp(0, 1600));
+  source->listener->failed("Device unplugged");
+  EXPECT_EQ(microphone->open(Json::object()).value["session"], 5);
+  EXPECT_EQ(source->opened.size(), 5u);
+  EXPECT_TRUE(blocks().empty());
+  EXPECT_TRUE(events->events().empty()) << "the failure of a capture never claimed is not the page's";
+}
+
+TEST_F(MicrophoneFixture, APressWhileOpenOrWithoutACaptureStartsNothingAndAScheduledCloseOutlivesNothing) {
+  ASSERT_TRUE(microphone->set_press_area(kButton).ok);
+  ASSERT_TRUE(microphone->open(Json::object()).ok);
+  microphone->pointer_press(120, 520);
+  microphone->talk_key_press();
+  EXPECT_EQ(source->opened.size(), 1u);
+  EXPECT_TRUE(scheduled.empty());
+  microphone->close();
+
+  source->refusal = "Connection refused";
+  microphone->talk_key_press();
+  EXPECT_TRUE(scheduled.empty());
+  EXPECT_EQ(microphone->open(Json::object()).value, "Connection refused");
+
+  source->refusal.reset();
+  microphone->talk_key_press();
+  ASSERT_EQ(scheduled.size(), 1u);
+  microphone.reset();
+  run_scheduled();
+}
+
+TEST_F(MicrophoneFixture, ThePressAreaIsFourCoordinatesOrNull) {
+  const std::vector<Json> refused = {
+      Json::parse(R"({"area":{"left":1,"top":2,"width":3}})"),
+      Json::parse(R"({"area":{"left":"1","top":2,"width":3,"height":4}})"),
+      Json::parse(R"({"area":{"left":1,"top":2,"width":-3,"height":4}})"),
+      Json::parse(R"({"area":{"left":1e9,"top":2,"width":3,"height":4}})"),
+      Json::parse(R"({"area":[1,2,3,4]})"),
+  };
+  ASSERT_TRUE(microphone->set_press_area(kButton).ok);
+  for (const Json& args : refused) EXPECT_FALSE(microphone->set_press_area(args).ok) << args;
+  microphone->pointer_press(120, 520);
+  EXPECT_EQ(source->opened.size(), 1u) << "a refused area leaves the one before";
+  run_scheduled();
+  ASSERT_TRUE(microphone->set_press_area(Json::parse(R"({"area":null})")).ok);
+  microphone->pointer_press(120, 520);
+  EXPECT_EQ(source->opened.size(), 1u);
+}
+
 TEST(MicrophoneCommands, AnswerOnlyTheirNamesAndFailWithoutAMicrophone) {
   std::optional<CommandOutcome> answered;
   const CommandReply reply = [&answered](CommandOutcome outcome) { answered = std::move(outcome); };
   EXPECT_FALSE(answer_microphone_command(nullptr, "mic_record", Json::object(), reply));
   EXPECT_FALSE(answered);
-  for (const char* name : {"mic_open", "mic_mark", "mic_close", "mic_devices"}) {
+  for (const char* name : {"mic_open", "mic_mark", "mic_close", "mic_devices", "mic_press_area"}) {
     answered.reset();
     EXPECT_TRUE(answer_microphone_command(nullptr, name, Json::object(), reply));
     ASSERT_TRUE(answered);

@@ -1,7 +1,7 @@
 // One microphone recording: the microphone's 16 kHz samples from the moment it starts, kept as a
 // WAV, with the level of the latest ones. Both recording paths build on it and release it at the
 // end, always.
-import { sharedMicrophone, type MicrophoneHub } from './microphone';
+import { sharedMicrophone, type MicrophoneBlock, type MicrophoneHub } from './microphone';
 import { createPcmRecording } from './chunks';
 
 const LEVEL_WINDOW = 1024;
@@ -14,7 +14,7 @@ export interface Recording {
   loudestAfter(chunks: number): number;
   /** Every sample so far, as one recording. */
   snapshot(): Blob;
-  /** Starts keeping the samples. */
+  /** Starts keeping the samples, from those the microphone delivered since it was opened for it. */
   start(): void;
   /** False once stopped, also when the microphone stopped by itself. */
   isRecording(): boolean;
@@ -31,10 +31,13 @@ export function createOpenRecording(microphone: MicrophoneHub = sharedMicrophone
   return async (micId) => {
     const pcm = createPcmRecording();
     let state: 'ready' | 'recording' | 'over' = 'ready';
+    // A capture the host started at the press hands over what it holds as it opens, before the start.
+    let beforeStart: MicrophoneBlock[] | undefined = [];
     const capture = await microphone.listen(micId, {
       block(block) {
         pcm.level(block.pcm);
         if (state === 'recording') pcm.add(block);
+        else beforeStart?.push(block);
       },
       ended() {
         state = 'over';
@@ -43,6 +46,7 @@ export function createOpenRecording(microphone: MicrophoneHub = sharedMicrophone
     const end = () => {
       if (state === 'recording') pcm.reportLoss();
       state = 'over';
+      beforeStart = undefined;
     };
     return {
       level: () => pcm.latestLevel(LEVEL_WINDOW),
@@ -50,7 +54,10 @@ export function createOpenRecording(microphone: MicrophoneHub = sharedMicrophone
       loudestAfter: pcm.loudestAfter,
       snapshot: () => pcm.wav(),
       start() {
-        if (state === 'ready') state = 'recording';
+        if (state !== 'ready') return;
+        state = 'recording';
+        beforeStart?.forEach(pcm.add);
+        beforeStart = undefined;
       },
       isRecording: () => state === 'recording',
       async finish() {
