@@ -33,7 +33,8 @@ import {
   testSource,
   uploadDocument,
 } from './bridgePanels.ts';
-import { readAppConfig, type SourceForm } from './records.ts';
+import { readAppConfig } from './records.ts';
+import type { SourceForm } from './panelRecords.ts';
 import { json, startTestServer, text, type RecordedRequest, type Responder, type TestServer } from './testServer.ts';
 
 let server: TestServer;

@@ -16,7 +16,7 @@ import {
   type RunRecord,
   type SourceForm,
   type SourceReply,
-} from './records.ts';
+} from './panelRecords.ts';
 import { readMission, readRoleTemplates, saveBody, type Mission, type RoleTemplates } from './missionRecords.ts';
 import { callBridge, readJson, segment, type Call } from './request.ts';
 import { act, actExplained, ask, explained, ignored, readTextReply, type FailureText } from './bridgeReplies.ts';

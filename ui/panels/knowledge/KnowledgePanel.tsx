@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'preact/hooks';
 import { useSyncExternalStore } from '../../foundation/viewHooks';
-import type { MemoryEntry } from '../../services/records';
+import type { MemoryEntry } from '../../services/panelRecords';
 import { PanelSheet } from '../sheet/PanelSheet';
 import type { StatusLine } from '../statusLine';
 import type { ChatHandOver } from '../chatHandOver';

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { createStore } from '../../foundation/store';
-import type { DocumentEntry, MemoryEntry } from '../../services/records';
+import type { DocumentEntry, MemoryEntry } from '../../services/panelRecords';
 import {
   createKnowledge,
   documentSize,

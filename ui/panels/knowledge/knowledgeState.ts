@@ -4,7 +4,7 @@
 import { errorText } from '../../foundation/errorText';
 import { createStore } from '../../foundation/store';
 import { storedDocumentName } from '../../services/bridgePanels';
-import type { DocumentEntry, MemoryEntry } from '../../services/records';
+import type { DocumentEntry, MemoryEntry } from '../../services/panelRecords';
 import { reportStatus, type StatusLine } from '../statusLine';
 
 export type KnowledgeView = 'notes' | 'briefings' | 'vault' | 'docs';

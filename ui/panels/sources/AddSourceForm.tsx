@@ -1,6 +1,6 @@
 import { useSyncExternalStore } from '../../foundation/viewHooks';
 import { useEffect } from 'preact/hooks';
-import type { SourceForm } from '../../services/records';
+import type { SourceForm } from '../../services/panelRecords';
 import type { Sources } from './sourcesState';
 
 type TextField = Exclude<keyof SourceForm, 'type' | 'business'>;

@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { createStore } from '../../foundation/store';
-import { readCatalogEntry, readConnectedSource } from '../../services/records';
+import { readConnectedSource } from '../../services/records';
+import { readCatalogEntry } from '../../services/panelRecords';
 import { createSources, type SourcesServices } from './sourcesState';
 import { SourcesPanel } from './SourcesPanel';
 import { AddSourceForm } from './AddSourceForm';

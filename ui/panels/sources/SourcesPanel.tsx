@@ -1,7 +1,8 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect } from 'preact/hooks';
 import { useSyncExternalStore } from '../../foundation/viewHooks';
-import type { CatalogEntry, ConnectedSource } from '../../services/records';
+import type { ConnectedSource } from '../../services/records';
+import type { CatalogEntry } from '../../services/panelRecords';
 import { PanelSheet } from '../sheet/PanelSheet';
 import type { StatusLine } from '../statusLine';
 import {

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { readCatalogEntry, readConnectedSource } from '../../services/records';
+import { readConnectedSource } from '../../services/records';
+import { readCatalogEntry } from '../../services/panelRecords';
 import { connectedCount, lookOf, shownCatalog, shownSources, telegramShown, type Filters } from './sourceTiles';
 
 const catalog = [

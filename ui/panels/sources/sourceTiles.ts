@@ -1,6 +1,7 @@
 // What the sources panel shows: its tiles in order, filtered and sorted, and the look of each
 // catalog connector. Plain rules over the catalog, the sources and the panel's filters.
-import type { CatalogEntry, ConnectedSource } from '../../services/records';
+import type { ConnectedSource } from '../../services/records';
+import type { CatalogEntry } from '../../services/panelRecords';
 
 export const CATEGORIES = ['Payments', 'Productivity', 'Dev & Infra', 'Analytics', 'Design', 'CRM', 'AI', 'Overig'] as const;
 export type Category = (typeof CATEGORIES)[number];

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createStore } from '../../foundation/store';
-import { readCatalogEntry, readSourceReply, type CatalogEntry } from '../../services/records';
+import { readCatalogEntry, readSourceReply, type CatalogEntry } from '../../services/panelRecords';
 import { CATALOG_RELOAD_MS, createSources, type SourcesServices } from './sourcesState';
 
 afterEach(() => vi.useRealTimers());

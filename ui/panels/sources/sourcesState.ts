@@ -4,7 +4,7 @@
 // until the form closes.
 import { errorText } from '../../foundation/errorText';
 import { createStore } from '../../foundation/store';
-import { sourceRequest, type CatalogEntry, type SourceForm, type SourceReply } from '../../services/records';
+import { sourceRequest, type CatalogEntry, type SourceForm, type SourceReply } from '../../services/panelRecords';
 import { reportStatus, type StatusLine } from '../statusLine';
 import type { CategoryFilter, Filters, ListTab } from './sourceTiles';
 

@@ -1,4 +1,4 @@
-import type { Goal } from '../../services/records';
+import type { Goal } from '../../services/panelRecords';
 import { goalIsActive, goalState, goalsTitle, goalText, GOALS_SHOWN } from './goals';
 import type { WorkActions } from './actions';
 

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
-import { readAutomation, readRunRecord, type Automation, type Goal, type RunRecord } from '../../services/records';
+import { readAutomation, type Automation } from '../../services/records';
+import { readRunRecord, type Goal, type RunRecord } from '../../services/panelRecords';
 import { createStatusLine } from '../statusLine';
 import { testConversation, testSettings } from '../testConversation';
 import type { WorkService } from './actions';

@@ -3,7 +3,8 @@
 import { runAutomationNow, switchAutomation, type AutomationCall } from '../../conversation/automations';
 import type { ConfirmOptions, PromptOptions } from '../../foundation/dialogs';
 import { errorText } from '../../foundation/errorText';
-import type { Automation, GoalAction } from '../../services/records';
+import type { Automation } from '../../services/records';
+import type { GoalAction } from '../../services/panelRecords';
 
 /** The Bridge requests of the panel, bound to the settings. */
 export interface WorkService {

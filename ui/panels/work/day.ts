@@ -1,6 +1,7 @@
 // The day at a glance, derived from the loaded runs and the main screen's automations.
 import { localDate } from '../../foundation/time';
-import type { Automation, RunRecord } from '../../services/records';
+import type { Automation } from '../../services/records';
+import type { RunRecord } from '../../services/panelRecords';
 
 export interface WorkDay {
   /** "YYYY-MM-DD", the date the runs' local date-times begin with today. */

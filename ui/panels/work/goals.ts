@@ -1,6 +1,6 @@
 // What the goals box says about the goals the Bridge keeps.
 import { firstChars } from '../../foundation/text';
-import type { Goal } from '../../services/records';
+import type { Goal } from '../../services/panelRecords';
 
 export const GOALS_SHOWN = 2;
 

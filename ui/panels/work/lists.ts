@@ -1,7 +1,7 @@
 // The runs and goals the panel loads each time it opens; a list that fails to load is empty, and
 // what failed is said.
 import { errorText } from '../../foundation/errorText';
-import type { Goal, RunRecord } from '../../services/records';
+import type { Goal, RunRecord } from '../../services/panelRecords';
 
 export interface WorkLists {
   runs: readonly RunRecord[];

@@ -2,7 +2,8 @@
 // from top to bottom, with what each item's label, dot and card say.
 import { automationRole } from '../../conversation/automations';
 import { clockOf } from '../../foundation/time';
-import { briefingOpening, type Automation, type Briefing, type RunRecord } from '../../services/records';
+import { briefingOpening, type Automation, type Briefing } from '../../services/records';
+import type { RunRecord } from '../../services/panelRecords';
 
 export type RiverItemKind = 'run' | 'now' | 'next';
 

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { formatTime } from '../../foundation/time';
-import { readAutomation, readBriefing, readGoal, readRunRecord, type RunRecord } from '../../services/records';
+import { readAutomation, readBriefing } from '../../services/records';
+import { readGoal, readRunRecord, type RunRecord } from '../../services/panelRecords';
 import { localDate } from '../../foundation/time';
 import { successRate, upcomingAutomations, workDay } from './day';
 import { gauges } from './gauges';
