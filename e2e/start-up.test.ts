@@ -50,9 +50,9 @@ describe('starting the main screen', () => {
     }, FIRST_FRAME);
     expect(loadedBeforeFrame).toContain('/assets/MainScreen');
     // Views, and the code behind them: a Core run's, the desktop notifier's, the microphone's, the
-    // missions', the panels' and the settings page's states, and the panels' Bridge requests.
+    // panels' states and the missions, the settings page's state, and the panels' Bridge requests.
     const later = ['SettingsPanel', 'MissionPanel', 'SpecialistWindows', 'WorkPanel', 'InboxPanel', 'KnowledgePanel', 'SourcesPanel'];
-    const behind = ['coreRun', 'desktopNotifications', 'voiceCapture', 'runner', 'store', 'sourcesState', 'knowledgeState', 'bridgePanels', 'settingsPanelState'];
+    const behind = ['coreRun', 'desktopNotifications', 'voiceCapture', 'panelStates', 'knowledgeState', 'bridgePanels', 'settingsPanelState'];
     for (const part of [...later, ...behind]) expect(loadedBeforeFrame).not.toContain(`/assets/${part}`);
     await poll(() => [...later, ...behind].filter((part) => !scripts().some((path) => path.includes(`/${part}-`)))).toEqual([]);
   });

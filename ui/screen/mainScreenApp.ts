@@ -2,15 +2,14 @@
 // the view state, the team, the speech queue, push-to-talk (also from the global talk key), the
 // missions and the panels' shared pieces.
 import { createConversation, type Conversation } from '../conversation/controller';
-import { confirmDialog, promptDialog } from '../foundation/dialogs';
+import { confirmDialog } from '../foundation/dialogs';
 import { invokeHost, listenHost } from '../foundation/host';
 import { settingsStorage } from '../foundation/keyring';
 import { errorText } from '../foundation/errorText';
 import { createLifetime } from '../foundation/lifetime';
 import { loadDetailed, saveDetailed, type Settings } from '../foundation/settings';
 import { onDemandPart, type OnDemandPart } from '../foundation/onDemand';
-import type { MissionHandlers, MissionRunner } from '../missions/runner';
-import type { MissionStore } from '../missions/store';
+import type { MissionHandlers } from '../missions/runner';
 import type { Knowledge } from '../panels/knowledge/knowledgeState';
 import { createStackingCounter, type StackingCounter } from '../foundation/stacking';
 import { createPanels, type Panels } from '../panels/panels';
@@ -34,6 +33,7 @@ import { splitForSpeech } from '../voice/splitForSpeech';
 import { specialistsForTool } from '../world/catalog';
 import type { SpecialistWindowsActions } from '../world/windows/SpecialistWindows';
 import type { DesktopNotificationsDeps, Watched } from './desktopNotifications';
+import type { Missions, PanelStatesContext } from './panelStates';
 import { createSpecialistActions } from './specialistActions';
 import { createMainView, type MainView } from './viewState';
 import { createTeam, type Team } from '../world/customSpecialists';
@@ -71,11 +71,6 @@ export type VoiceCapture = typeof import('./voiceCapture');
 
 const NOTIFICATIONS_WITHOUT_FRAME_MS = 3000;
 
-export interface Missions {
-  store: MissionStore;
-  runner: MissionRunner;
-  handlers: MissionHandlers;
-}
 
 /**
  * `storedSettings` is the record as loaded at start, key included; a key the keyring hands over
@@ -131,63 +126,24 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
     reportStatus: (text) => reportStatus(panels.statusLine, text),
   });
 
-  // The panels' Bridge operations come with the first of the parts that use them.
-  const panelRequests = () => import('../services/bridgePanels');
-  const knowledge = onDemandPart(async () => {
-    const [{ createKnowledge }, bridge] = await Promise.all([
-      import('../panels/knowledge/knowledgeState'),
-      panelRequests(),
-    ]);
-    return createKnowledge({
-      fetchMemories: (abort) => bridge.fetchMemories(settings(), abort),
-      fetchDocuments: (abort) => bridge.fetchDocuments(settings(), abort),
-      fetchDocumentText: (name, abort) => bridge.fetchDocumentText(settings(), name, abort),
-      uploadDocument: (file, abort) => bridge.uploadDocument(settings(), file, abort),
-      deleteDocument: (name, abort) => bridge.deleteDocument(settings(), name, abort),
-      confirmDelete: (name) => confirmDialog(`Delete '${name}'?`, { ok: 'Delete', danger: true }),
-      hasKey: () => settings().apiKey !== '',
-      statusLine: panels.statusLine,
-      lifetime: signal,
-    });
-  });
-
-  const sources = onDemandPart(async () => {
-    const [{ createSources }, bridge] = await Promise.all([import('../panels/sources/sourcesState'), panelRequests()]);
-    return createSources({
-      fetchCatalog: (abort) => bridge.fetchCatalog(settings(), abort),
-      installIntegration: (name, keys, abort) => bridge.installIntegration(settings(), name, keys, abort),
-      loginIntegration: (name, abort) => bridge.loginIntegration(settings(), name, abort),
-      removeIntegration: (name, abort) => bridge.removeIntegration(settings(), name, abort),
-      testSource: (id, abort) => bridge.testSource(settings(), id, abort),
-      removeSource: (id, abort) => bridge.removeSource(settings(), id, abort),
-      addSource: (form, abort) => bridge.addSource(settings(), form, abort),
-      refreshState: () => conversation.refreshState(true),
-      confirm: confirmDialog,
-      askSecret: (title, options) => promptDialog(title, { ...options, masked: true }),
-      later: lifetime.timeout,
-      hasKey: () => settings().apiKey !== '',
-      statusLine: panels.statusLine,
-      lifetime: signal,
-    });
-  });
+  // The panels' states and the missions come in their own file, with the first that is asked for.
+  const panelStates = () => import('./panelStates');
+  const panelContext: PanelStatesContext = {
+    settings,
+    refreshState: () => conversation.refreshState(true),
+    statusLine: panels.statusLine,
+    lifetime,
+  };
+  const knowledge = onDemandPart(async () => (await panelStates()).knowledgeFor(panelContext));
+  const sources = onDemandPart(async () => (await panelStates()).sourcesFor(panelContext));
   // What follows the missions waits for their code without asking for it before the screen does.
   let missionsArrived: (missions: Missions) => void = () => {};
   const missionsArrival = new Promise<Missions>((resolve) => (missionsArrived = resolve));
-  const missions = onDemandPart(async (): Promise<Missions> => {
-    const [{ createMissionStore }, { createMissionRunner }, bridge, { streamRun, stopRun }] = await Promise.all([
-      import('../missions/store'),
-      import('../missions/runner'),
-      panelRequests(),
-      runs.get(),
-    ]);
-    const { listMissions, saveMission, deleteMission, fetchRoleTemplates, createMission } = bridge;
-    const store = createMissionStore({
-      bridge: { listMissions, saveMission, deleteMission, fetchRoleTemplates },
-      lifetime: signal,
-    });
-    const runner = createMissionRunner({ store, services: { createMission, streamRun, stopRun }, lifetime: signal });
-    missionsArrived({ store, runner, handlers: missionHandlers });
-    return { store, runner, handlers: missionHandlers };
+  const missions = onDemandPart(async () => {
+    const [{ missionsFor }, { streamRun, stopRun }] = await Promise.all([panelStates(), runs.get()]);
+    const arrived = missionsFor(panelContext, { streamRun, stopRun }, missionHandlers);
+    missionsArrived(arrived);
+    return arrived;
   });
   const missionHandlers: MissionHandlers = {
     onApproval: conversation.receiveApproval,
