@@ -9,6 +9,7 @@ import { chromium, type Browser, type BrowserContext, type BrowserContextOptions
 import { createServer as createViteServer } from 'vite';
 import { afterAll, beforeAll } from 'vitest';
 import { startStandin, type Standin, type StandinOptions } from '../standin/server';
+import { compactShaders } from '../ui/world/glslCompact';
 import { makeSpeechWav, type SpeechWav } from './fixtures/voiceAudio';
 
 export const repoRoot = resolve(fileURLToPath(new URL('..', import.meta.url)));
@@ -91,6 +92,7 @@ export async function serveModules(options: { headers?: Record<string, string> }
     configFile: false,
     logLevel: 'error',
     define: { __SUPPORT_EMAIL__: JSON.stringify('support@kesto.app') },
+    plugins: [compactShaders],
     server: { host: '127.0.0.1', port: 0, hmr: false, headers: options.headers },
     optimizeDeps: { noDiscovery: true },
   });
