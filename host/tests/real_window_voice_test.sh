@@ -58,6 +58,10 @@ start_pulse() {
   floor_pid=$!
   exec {cli}> >(exec nice -n -15 pacmd >/dev/null 2>&1)
   cli_pid=$!
+  # A desktop's sound server has been running for long when the microphone is first pressed; a
+  # fresh one takes most of a second to start the first recording from the virtual microphone
+  # (every later one starts in some tens of milliseconds), so it records a moment first.
+  { timeout 10 parec -d vmic --latency-msec=20 2>/dev/null || true; } | head -c 640 >/dev/null
 }
 play_signal() { echo "play-sample $1 mic" >&"$cli"; }
 
