@@ -51,7 +51,7 @@ describe('starting the main screen', () => {
     expect(loadedBeforeFrame).toContain('/assets/MainScreen');
     // Views, and the code behind them: a Core run's, the desktop notifier's, the microphone's, the
     // panels' states and the missions, the settings page's state, and the panels' Bridge requests.
-    const later = ['SettingsPanel', 'MissionPanel', 'SpecialistWindows', 'WorkPanel', 'InboxPanel', 'KnowledgePanel', 'SourcesPanel'];
+    const later = ['SettingsPanel', 'MissionPanel', 'SpecialistWindows', 'WorkPanel', 'InboxPanel', 'KnowledgePanel', 'SourcesPanel', 'DialogBox'];
     const behind = ['coreRun', 'desktopNotifications', 'voiceCapture', 'panelStates', 'knowledgeState', 'bridgePanels', 'settingsPanelState'];
     for (const part of [...later, ...behind]) expect(loadedBeforeFrame).not.toContain(`/assets/${part}`);
     await poll(() => [...later, ...behind].filter((part) => !scripts().some((path) => path.includes(`/${part}-`)))).toEqual([]);

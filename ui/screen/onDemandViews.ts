@@ -1,5 +1,6 @@
 // The main screen's views that its first frame does not need: each comes in its own file when it
 // first shows, and all are fetched once the world has drawn so that opening them stays instant.
+import { dialogBox } from '../foundation/dialogs';
 import { onDemand } from '../foundation/onDemand';
 
 export const TeamOverlay = onDemand(() => import('../world/chrome/TeamOverlay').then((module) => module.TeamOverlay));
@@ -28,6 +29,7 @@ const all = [
   SettingsPanel,
   SpecialistWindows,
   FirstRunLayer,
+  dialogBox,
 ];
 
 export function prefetchOnDemandViews(): void {

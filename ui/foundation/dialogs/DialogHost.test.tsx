@@ -1,9 +1,12 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { createDialogService, type DialogService } from './dialogService';
-import { DialogHost } from './DialogHost';
+import { dialogBox, DialogHost } from './DialogHost';
 
 let service: DialogService;
+
+// The box's code is here before the first request, as after the main screen's first frame.
+beforeAll(() => dialogBox.get());
 
 beforeEach(() => {
   service = createDialogService();

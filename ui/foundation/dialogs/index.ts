@@ -8,4 +8,4 @@ export {
   type DialogRequest,
   type DialogService,
 } from './dialogService';
-export { DialogHost } from './DialogHost';
+export { DialogHost, dialogBox } from './DialogHost';
