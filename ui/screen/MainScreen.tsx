@@ -17,7 +17,7 @@ import { WithPart } from '../foundation/onDemand';
 import { NoticeLine, notices } from '../foundation/notices';
 import { formatTime } from '../foundation/time';
 import type { Settings } from '../foundation/settings';
-import { openingChannel } from '../panels/inbox/inbox';
+import { openingChannel } from '../panels/inbox/channels';
 import { ChatLayer } from '../world/chrome/ChatLayer';
 import { CommandBar } from '../world/chrome/CommandBar';
 import { KpiStrip } from '../world/chrome/KpiStrip';

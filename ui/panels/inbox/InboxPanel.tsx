@@ -5,16 +5,8 @@ import { clockOf } from '../../foundation/time';
 import { accountName, unreadMail, type BridgeState, type MailAccount } from '../../services/records';
 import type { ChatHandOver } from '../chatHandOver';
 import { PanelSheet } from '../sheet/PanelSheet';
-import {
-  briefingExcerpt,
-  draftReplyRequest,
-  listedSender,
-  mailAccounts,
-  summaryRequest,
-  TELEGRAM,
-  triageRequest,
-  WHATSAPP,
-} from './inbox';
+import { mailAccounts, TELEGRAM, WHATSAPP } from './channels';
+import { briefingExcerpt, draftReplyRequest, listedSender, summaryRequest, triageRequest } from './inbox';
 import './inbox.css';
 
 export interface InboxPanelProps {

@@ -1,13 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { readBridgeState, readMailItem, senderWithoutAddress, unreadMail } from '../../services/records';
-import {
-  briefingExcerpt,
-  draftReplyRequest,
-  listedSender,
-  openingChannel,
-  summaryRequest,
-  triageRequest,
-} from './inbox';
+import { openingChannel } from './channels';
+import { briefingExcerpt, draftReplyRequest, listedSender, summaryRequest, triageRequest } from './inbox';
 
 describe('inbox texts', () => {
   it.each<[string, object, string, string]>([

@@ -1,26 +1,10 @@
 // The inbox's texts and counts, read from the held Bridge state; it sends nothing itself and
 // hands prepared requests to the assistant instead.
 import { firstChars } from '../../foundation/text';
-import {
-  briefingOpening,
-  senderWithoutAddress,
-  type BridgeState,
-  type MailAccount,
-  type MailItem,
-} from '../../services/records';
-
-export const TELEGRAM = 'telegram';
-export const WHATSAPP = 'whatsapp';
+import { briefingOpening, senderWithoutAddress, type MailItem } from '../../services/records';
 
 const SENDER_CUT = 34;
 const BRIEFING_CUT = 90;
-
-export const mailAccounts = (state: BridgeState | null): readonly MailAccount[] => state?.mail ?? [];
-
-/** The channel the inbox opens on: the first mail account, else Telegram. */
-export function openingChannel(state: BridgeState | null): string {
-  return mailAccounts(state)[0]?.account || TELEGRAM;
-}
 
 export const listedSender = (item: MailItem) => firstChars(senderWithoutAddress(item.from), SENDER_CUT) || 'Unknown';
 
