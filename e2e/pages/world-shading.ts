@@ -74,7 +74,8 @@ interface CaseResult {
 
 function compareShading(): { targetType: string; results: CaseResult[] } {
   let objects!: GpuObjects;
-  const gpu = createGpu({ antialias: false, pixelRatio: 1 }, (made) => (objects = made));
+  const gpu = createGpu({ antialias: false, pixelRatio: 1 });
+  gpu.replaceObjects((made) => (objects = made));
   gpu.resize(SIZE, SIZE);
   const { gl } = gpu;
   // Additive blending into a float target needs float blending; half floats blend everywhere.

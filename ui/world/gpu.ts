@@ -2,6 +2,8 @@
 // record of every GPU object made through it, so that a restored context gets them all again and
 // disposing releases every one. Multisampling is drawn into a buffer of the layer's own and
 // resolved onto the canvas, so that it can be turned off, like the resolution, while running.
+// Where the driver compiles shaders in parallel (KHR_parallel_shader_compile), programs can be
+// started early and taken up once the driver says they are done, instead of waiting for them.
 import { markStart } from '../foundation/startMarks';
 
 export interface GpuOptions {
@@ -10,11 +12,18 @@ export interface GpuOptions {
   pixelRatio: number;
 }
 
+/** A program's shaders; `name` says which one failed. */
+export interface ProgramSource {
+  name: string;
+  vertex: string;
+  fragment: string;
+}
+
 /** Makes GPU objects that the layer releases on dispose and makes again after a restored context. */
 export interface GpuObjects {
   readonly gl: WebGL2RenderingContext;
-  /** Compiles and links; throws with the driver's log when either fails. */
-  program(name: string, vertexShader: string, fragmentShader: string): WebGLProgram;
+  /** Compiles and links (or takes up what `Gpu.compile` started); throws with the driver's log when either fails. */
+  program(source: ProgramSource): WebGLProgram;
   /** A buffer bound to `target`, filled with `data` or sized to `data` bytes. */
   buffer(target: GLenum, data: AllowSharedBufferSource | number, usage: GLenum): WebGLBuffer;
   /** A vertex array, left bound. */
@@ -32,6 +41,10 @@ export interface Gpu {
   beginFrame(): void;
   endFrame(): void;
   isContextLost(): boolean;
+  /** Starts compiling and linking without asking how it went; `GpuObjects.program` takes them up. */
+  compile(sources: readonly ProgramSource[]): void;
+  /** Whether the programs started are done, so that taking them up will not wait for the driver. */
+  compiled(): boolean;
   /**
    * Releases the objects made so far and makes new ones with `upload`, which a restored context
    * runs from then on: the same context serves another scene. Throws, holding nothing, when it fails.
@@ -45,10 +58,26 @@ const CONTEXT_REFUSED = 'GPU graphics refused: no WebGL2 context';
 const CONTEXT_LOST = 'GPU context lost while uploading';
 
 /**
- * Creates the context and runs `upload`, which makes the caller's objects and sets its state; it
- * runs again after a lost context comes back. Throws, holding nothing, when either fails.
+ * Where the driver compiles in parallel, whether it has finished every program; elsewhere true at
+ * once, since asking would only wait for it. A lost context counts as done: taking the programs
+ * up then reports the loss.
  */
-export function createGpu(options: GpuOptions, upload: (objects: GpuObjects) => void): Gpu {
+export function programsCompiled(
+  gl: Pick<WebGL2RenderingContext, 'getProgramParameter'>,
+  parallel: Pick<KHR_parallel_shader_compile, 'COMPLETION_STATUS_KHR'> | null,
+  programs: readonly WebGLProgram[],
+): boolean {
+  return parallel === null || programs.every((program) => gl.getProgramParameter(program, parallel.COMPLETION_STATUS_KHR) !== false);
+}
+
+interface StartedProgram {
+  program: WebGLProgram;
+  vertex: WebGLShader;
+  fragment: WebGLShader;
+}
+
+/** Creates the context; `replaceObjects` makes the first objects. Throws when there is no WebGL2. */
+export function createGpu(options: GpuOptions): Gpu {
   const canvas = document.createElement('canvas');
   // Nothing is ever written to depth, so no depth buffer: a depth test could never reject.
   const gl = canvas.getContext('webgl2', {
@@ -61,9 +90,19 @@ export function createGpu(options: GpuOptions, upload: (objects: GpuObjects) => 
   if (!gl) throw new Error(CONTEXT_REFUSED);
   markStart('world-context');
 
+  const parallel = gl.getExtension('KHR_parallel_shader_compile');
   let buffers: WebGLBuffer[] = [];
   let vertexArrays: WebGLVertexArrayObject[] = [];
   let programs: WebGLProgram[] = [];
+  // Started by `compile` and not yet taken up: a scene's upload takes them, whatever it replaces.
+  let started = new Map<ProgramSource, StartedProgram>();
+  const start = (source: ProgramSource): StartedProgram => {
+    const program = gl.createProgram();
+    const vertex = attachShader(gl, program, gl.VERTEX_SHADER, source.vertex);
+    const fragment = attachShader(gl, program, gl.FRAGMENT_SHADER, source.fragment);
+    gl.linkProgram(program);
+    return { program, vertex, fragment };
+  };
   let cssWidth = Number.NaN;
   let cssHeight = Number.NaN;
   let { pixelRatio } = options;
@@ -71,15 +110,13 @@ export function createGpu(options: GpuOptions, upload: (objects: GpuObjects) => 
 
   const objects: GpuObjects = {
     gl,
-    program(name, vertexShader, fragmentShader) {
-      const program = gl.createProgram();
+    program(source) {
+      const { program, vertex, fragment } = started.get(source) ?? start(source);
+      started.delete(source);
       programs.push(program);
-      const vertex = attachShader(gl, program, gl.VERTEX_SHADER, vertexShader);
-      const fragment = attachShader(gl, program, gl.FRAGMENT_SHADER, fragmentShader);
-      gl.linkProgram(program);
       // One status query after linking: asking after each compile would wait for the GPU twice more.
       const linked = gl.getProgramParameter(program, gl.LINK_STATUS) === true;
-      const failure = linked ? undefined : linkFailure(gl, name, program, vertex, fragment);
+      const failure = linked ? undefined : linkFailure(gl, source.name, program, vertex, fragment);
       gl.deleteShader(vertex);
       gl.deleteShader(fragment);
       if (failure) throw new Error(failure);
@@ -114,13 +151,14 @@ export function createGpu(options: GpuOptions, upload: (objects: GpuObjects) => 
 
   // Without preventDefault the browser never gives the context back.
   const onLost = (event: Event) => event.preventDefault();
-  let uploadScene = upload;
+  let uploadScene = (_: GpuObjects) => {};
   let disposed = false;
   const onRestored = () => {
     // The old objects died with the context; deleting them again is not needed.
     buffers = [];
     vertexArrays = [];
     programs = [];
+    started = new Map();
     multisampled.forget();
     viewport();
     uploadScene(objects);
@@ -134,13 +172,18 @@ export function createGpu(options: GpuOptions, upload: (objects: GpuObjects) => 
     canvas.removeEventListener('webglcontextlost', onLost);
     canvas.removeEventListener('webglcontextrestored', onRestored);
     release();
+    for (const { program, vertex, fragment } of started.values()) {
+      gl.deleteProgram(program);
+      gl.deleteShader(vertex);
+      gl.deleteShader(fragment);
+    }
     multisampled.release();
     // Frees the context now instead of whenever the canvas is collected.
     gl.getExtension('WEBGL_lose_context')?.loseContext();
     canvas.remove();
   };
 
-  const uploadOrDispose = (next: typeof upload) => {
+  const uploadOrDispose = (next: typeof uploadScene) => {
     try {
       uploadScene = next;
       next(objects);
@@ -150,8 +193,6 @@ export function createGpu(options: GpuOptions, upload: (objects: GpuObjects) => 
       throw error;
     }
   };
-  uploadOrDispose(upload);
-  markStart('world-programs');
 
   const fitCanvas = () => {
     canvas.width = Math.max(1, Math.floor(cssWidth * pixelRatio));
@@ -179,6 +220,10 @@ export function createGpu(options: GpuOptions, upload: (objects: GpuObjects) => 
     beginFrame: () => multisampled.bind(canvas.width, canvas.height),
     endFrame: () => multisampled.resolve(canvas.width, canvas.height),
     isContextLost: () => gl.isContextLost(),
+    compile(sources) {
+      for (const source of sources) if (!started.has(source)) started.set(source, start(source));
+    },
+    compiled: () => programsCompiled(gl, parallel, [...started.values()].map(({ program }) => program)),
     replaceObjects(next) {
       release();
       uploadOrDispose(next);

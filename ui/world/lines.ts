@@ -1,7 +1,7 @@
 // The faint lines from the centre to each specialist: plain unlit lines, all drawn in one call
 // from one small buffer whose far ends and opacities are rewritten every frame.
 import type { Rgb } from './colour';
-import { blendAdditively, type GpuObjects } from './gpu';
+import { blendAdditively, type GpuObjects, type ProgramSource } from './gpu';
 
 const LINE_VERTEX_SHADER = /* glsl */ `#version 300 es
 uniform mat4 viewProjection;
@@ -22,6 +22,8 @@ void main() {
   fragColor = vColour;
 }
 `;
+
+export const LINE_PROGRAM: ProgramSource = { name: 'line', vertex: LINE_VERTEX_SHADER, fragment: LINE_FRAGMENT_SHADER };
 
 // Per vertex: x, y, z, then r, g, b, opacity. Each line is its two vertices, the centre first.
 const FLOATS = 7;
@@ -64,7 +66,7 @@ export function createLines(colours: readonly Rgb[]): Lines {
     },
     upload(objects) {
       gl = objects.gl;
-      program = objects.program('line', LINE_VERTEX_SHADER, LINE_FRAGMENT_SHADER);
+      program = objects.program(LINE_PROGRAM);
       viewProjectionAt = gl.getUniformLocation(program, 'viewProjection');
       vertexArray = objects.vertexArray();
       buffer = objects.buffer(gl.ARRAY_BUFFER, vertices, gl.DYNAMIC_DRAW);

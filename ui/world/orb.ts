@@ -3,7 +3,7 @@
 // Every orb of a world shares one program and one uniform buffer, in which each has a slot.
 import { mat4 } from 'gl-matrix';
 import type { Rgb } from './colour';
-import { blendAdditively, type GpuObjects } from './gpu';
+import { blendAdditively, type GpuObjects, type ProgramSource } from './gpu';
 
 export const POKE_SLOTS = 4;
 /** A poke start this far in the past keeps a slot silent. */
@@ -212,6 +212,8 @@ void main() {
 }
 `;
 
+export const ORB_PROGRAM: ProgramSource = { name: 'orb', vertex: ORB_VERTEX_SHADER, fragment: ORB_FRAGMENT_SHADER };
+
 /** How an orb looks before the world moves it; colours in linear light. */
 export interface OrbLook {
   colorA: Rgb;
@@ -269,7 +271,7 @@ export function createOrbs(orbs: readonly { geometry: OrbGeometry; look: OrbLook
     uniforms,
     upload(objects) {
       gl = objects.gl;
-      program = objects.program('orb', ORB_VERTEX_SHADER, ORB_FRAGMENT_SHADER);
+      program = objects.program(ORB_PROGRAM);
       blockBytes = checkedBlockSize(gl, program);
       gl.uniformBlockBinding(program, gl.getUniformBlockIndex(program, 'Orb'), BLOCK_BINDING);
       projectionAt = gl.getUniformLocation(program, 'projectionMatrix');

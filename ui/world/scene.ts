@@ -9,9 +9,9 @@ import { hsl, parseColour, toLinear, type Rgb } from './colour';
 import { markStart } from '../foundation/startMarks';
 import { createGpu, type Gpu, type GpuObjects } from './gpu';
 import { createLabelPlacer, type LabelPlacer, type LabelSpot } from './labelPlacer';
-import { createLines } from './lines';
+import { createLines, LINE_PROGRAM } from './lines';
 import { worldFrameDrawn } from './worldFrames';
-import { createOrbs, orbGeometry, ORB_UNIFORMS, POKE_SLOTS, writeOrbMatrices } from './orb';
+import { createOrbs, orbGeometry, ORB_PROGRAM, ORB_UNIFORMS, POKE_SLOTS, writeOrbMatrices } from './orb';
 import {
   createPokeTrigger,
   isQuickClick,
@@ -43,6 +43,13 @@ export interface WorldInputs {
   onFirstFrame?(): void;
 }
 
+/** What a built world tells whoever keeps it running. */
+export interface WorldEvents {
+  contextLost(): void;
+  /** The programs failed once the driver had compiled them, after the build; the world has let everything go. */
+  failed(error: unknown): void;
+}
+
 export interface BuiltWorld {
   isContextLost(): boolean;
   /** Something the world shows changed: back to full pace if it idles. */
@@ -68,6 +75,7 @@ const MAIN_ROLL = 0.35;
 const AUDIBLE_LEVEL = 0.02;
 
 const U = ORB_UNIFORMS;
+const PROGRAMS = [ORB_PROGRAM, LINE_PROGRAM];
 
 interface SpecialistInWorld {
   id: string;
@@ -104,7 +112,7 @@ export function buildWorld(
   labelLayer: HTMLElement,
   specialists: readonly Specialist[],
   inputs: { readonly current: WorldInputs },
-  onContextLost: () => void,
+  events: WorldEvents,
   /** A context a world built before handed over: used instead of a new one. */
   handedOver?: Gpu,
 ): BuiltWorld {
@@ -113,6 +121,10 @@ export function buildWorld(
   if (width === 0 || height === 0) throw new Error(NOT_LAID_OUT);
 
   const pixelRatio = Math.min(devicePixelRatio, 2);
+  const gpu = handedOver ?? createGpu({ antialias: true, pixelRatio });
+  // A driver that compiles in parallel does so while the rest is built and, if need be, over the
+  // next frames; the first frame is drawn once it is done.
+  gpu.compile(PROGRAMS);
   const idle = STATE_PALETTES.idle;
   const colours = specialists.map(orbColours);
   const shapes = specialists.map((specialist) => (specialist.dim === true ? DIM_ORB : SPECIALIST_ORB));
@@ -136,14 +148,22 @@ export function buildWorld(
     lines.upload(objects);
     objects.gl.clearColor(CLEAR_COLOUR[0], CLEAR_COLOUR[1], CLEAR_COLOUR[2], 1);
   };
-  handedOver?.replaceObjects(upload);
-  const gpu = handedOver ?? createGpu({ antialias: true, pixelRatio }, upload);
+  // Elsewhere the upload waits for the driver here, so that a failure ends the build, as it always did.
+  let uploaded = false;
+  const uploadWhenCompiled = () => {
+    if (!gpu.compiled()) return false;
+    gpu.replaceObjects(upload);
+    markStart('world-programs');
+    uploaded = true;
+    return true;
+  };
+  uploadWhenCompiled();
   const { gl, canvas } = gpu;
   gpu.resize(width, height);
   canvas.style.display = 'block';
   labelLayer.replaceChildren();
   container.append(canvas);
-  canvas.addEventListener('webglcontextlost', onContextLost);
+  canvas.addEventListener('webglcontextlost', events.contextLost);
 
   const camera = createCamera(width / height, START_DISTANCE);
 
@@ -357,6 +377,7 @@ export function buildWorld(
   };
 
   function frame(now: number) {
+    if (!uploaded && !uploadOrFail()) return;
     const level = pace.frame(now);
     if (level !== drawnLevel) drawAtLevel(level);
     if (DRAWING_LEVELS[pace.level()].glass !== glassShown) showGlass(!glassShown);
@@ -407,6 +428,17 @@ export function buildWorld(
     if (delay === 0) frameRequest = requestAnimationFrame(frame);
     else idleTimer = setTimeout(requestFrame, delay);
   }
+  /** Whether the programs are in, asking again next frame while the driver compiles them. */
+  function uploadOrFail(): boolean {
+    try {
+      if (uploadWhenCompiled()) return true;
+      frameRequest = requestAnimationFrame(frame);
+    } catch (error) {
+      stop();
+      events.failed(error);
+    }
+    return false;
+  }
   frameRequest = requestAnimationFrame(frame);
 
   return {
@@ -432,7 +464,7 @@ export function buildWorld(
     container.removeEventListener('wheel', onWheel);
     container.removeEventListener('mousedown', onMouseDown);
     container.removeEventListener('mouseup', onMouseUp);
-    canvas.removeEventListener('webglcontextlost', onContextLost);
+    canvas.removeEventListener('webglcontextlost', events.contextLost);
     for (const member of members) member.label.remove();
   }
 }

@@ -173,8 +173,8 @@ describe('a lost GPU context', () => {
   function mounted() {
     const worlds: ReturnType<typeof fakeWorld>[] = [];
     let reportLoss = () => {};
-    const build = vi.fn<BuildWorld>((_c, _l, _s, _i, onContextLost) => {
-      reportLoss = onContextLost;
+    const build = vi.fn<BuildWorld>((_c, _l, _s, _i, events) => {
+      reportLoss = events.contextLost;
       const world = fakeWorld();
       worlds.push(world);
       return world;
@@ -196,7 +196,7 @@ describe('a lost GPU context', () => {
   it('leaves a context alone that came back in time', () => {
     const { worlds, build } = mounted();
     const restoredWorld = worlds[0];
-    build.mock.calls[0][4]();
+    build.mock.calls[0][4].contextLost();
     vi.advanceTimersByTime(5000);
     expect(restoredWorld.dispose).not.toHaveBeenCalled();
     expect(build).toHaveBeenCalledTimes(1);

@@ -49,18 +49,22 @@ export function mountWorld(
       return;
     }
     try {
-      world = build(container, labelLayer, specialists(), inputs, onContextLost, handedOver);
+      world = build(container, labelLayer, specialists(), inputs, events, handedOver);
     } catch (error) {
       handedOver?.dispose();
-      console.warn('World failed to start, retrying in 1.5s', error);
-      failures += 1;
-      if (failures === HINT_AFTER_FAILURES && !hint) showHint();
-      retryTimer = setTimeout(start, RETRY_MS);
+      retryLater(error);
       return;
     }
     failures = 0;
     hint?.remove();
     hint = undefined;
+  };
+
+  const retryLater = (error: unknown) => {
+    console.warn('World failed to start, retrying in 1.5s', error);
+    failures += 1;
+    if (failures === HINT_AFTER_FAILURES && !hint) showHint();
+    retryTimer = setTimeout(start, RETRY_MS);
   };
 
   // A window that is not laid out yet gets its size in a moment; the world starts on that size.
@@ -102,6 +106,16 @@ export function mountWorld(
     }, CONTEXT_LOSS_CHECK_MS);
     lossChecks.add(check);
   }
+
+  const events = {
+    contextLost: onContextLost,
+    // The world has let everything go already.
+    failed(error: unknown) {
+      if (disposed) return;
+      world = undefined;
+      retryLater(error);
+    },
+  };
 
   markStart('world-mount');
   start();
