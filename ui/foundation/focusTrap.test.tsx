@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { useRef } from 'preact/hooks';
-import { useFocusEntry, useFocusTrap } from './focusTrap';
+import { useFocusEntry } from './focusEntry';
+import { useFocusTrap } from './focusTrap';
 
 afterEach(cleanup);
 

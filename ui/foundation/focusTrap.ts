@@ -1,6 +1,6 @@
 // Keeps the keyboard inside a dialog while it is open and gives the focus back to where it was
-// when it closes; a panel only takes the focus when it opens and gives it back.
-import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
+// when it closes (a panel only takes the focus: focusEntry.ts).
+import { useLayoutEffect } from 'preact/hooks';
 import type { RefObject } from 'preact';
 
 const FOCUSABLE = 'button:not(:disabled), input:not(:disabled), select:not(:disabled), textarea:not(:disabled), [href], [tabindex]:not([tabindex="-1"])';
@@ -40,24 +40,4 @@ export function useFocusTrap(box: RefObject<HTMLElement>): void {
       if (before instanceof HTMLElement && before.isConnected) before.focus();
     };
   }, [box]);
-}
-
-/**
- * For a panel that covers the screen but leaves the chrome around it in reach: the element given
- * the answered ref (with a tabIndex of -1) takes the focus when it opens, so Tab goes on inside
- * it, and gives the focus back to what had it when it closes, unless the focus moved on elsewhere.
- */
-export function useFocusEntry<T extends HTMLElement>(): RefObject<T> {
-  const box = useRef<T>(null);
-  useEffect(() => {
-    const before = document.activeElement;
-    const element = box.current;
-    element?.focus({ preventScroll: true });
-    return () => {
-      const now = document.activeElement;
-      const left = !now || now === document.body || !!element?.contains(now);
-      if (left && before instanceof HTMLElement && before.isConnected) before.focus();
-    };
-  }, []);
-  return box;
 }

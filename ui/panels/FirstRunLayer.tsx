@@ -2,10 +2,11 @@ import { useMemo } from 'preact/hooks';
 import { useSyncExternalStore } from '../foundation/viewHooks';
 import type { Conversation } from '../conversation/controller';
 import { settingsStorage } from '../foundation/keyring';
-import { saveAppConfig } from '../services/bridge';
+import { saveAppConfig } from '../services/bridgePanels';
 import type { OnboardingFinishDeps, SheetsState } from './firstRun';
 import { FirstRunSheets } from './FirstRunSheets';
-import { settingsEditorFor, type Panels } from './panels';
+import type { Panels } from './panels';
+import { settingsEditorFor } from './settingsEditor';
 
 interface FirstRunLayerProps {
   conversation: Conversation;

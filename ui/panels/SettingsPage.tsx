@@ -1,5 +1,5 @@
 import { useEffect } from 'preact/hooks';
-import { useFocusEntry } from '../foundation/focusTrap';
+import { useFocusEntry } from '../foundation/focusEntry';
 import { useSyncExternalStore } from '../foundation/viewHooks';
 import type { ConnectionStatus } from '../conversation/types';
 import type { KeyState } from '../foundation/keyring';

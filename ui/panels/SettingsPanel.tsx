@@ -7,7 +7,7 @@ import { settingsStorage } from '../foundation/keyring';
 import { fetchRules, removeRule } from '../services/bridgePanels';
 import type { GlobalTalkKey } from '../voice/globalTalkKey';
 import type { Panels } from './panels';
-import { settingsEditorFor } from './panels';
+import { settingsEditorFor } from './settingsEditor';
 import { SettingsPage, type RulesService } from './SettingsPage';
 
 interface SettingsPanelProps {

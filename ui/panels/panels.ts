@@ -1,9 +1,6 @@
 // What the main screen keeps for the panels of this folder for as long as it lives.
-import type { Conversation } from '../conversation/controller';
-import { settingsStorage } from '../foundation/keyring';
 import { createFirstRun, type FirstRun, type SheetsView } from './firstRun';
 import { onDemandPart, type OnDemandPart } from '../foundation/onDemand';
-import { createSettingsEditor, type SettingsEditor } from './settingsEditor';
 import type { SettingsPanelState } from './settingsPanelState';
 import { createStatusLine, type StatusLine } from './statusLine';
 
@@ -18,12 +15,4 @@ export interface Panels {
 export function createPanels(view: SheetsView): Panels {
   const settingsPanel = onDemandPart(async () => (await import('./settingsPanelState')).createSettingsPanelState());
   return { statusLine: createStatusLine(), settingsPanel, firstRun: createFirstRun(view) };
-}
-
-export function settingsEditorFor(conversation: Conversation): SettingsEditor {
-  return createSettingsEditor({
-    current: () => conversation.snapshot().settings,
-    replace: conversation.replaceSettings,
-    save: (record) => settingsStorage.save(record),
-  });
 }

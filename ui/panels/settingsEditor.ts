@@ -1,5 +1,7 @@
 // The three ways the settings forms change the record held in memory. Only saving reaches storage;
 // replacing the record is what lets the connection check and the state poll follow the edits.
+import type { Conversation } from '../conversation/controller';
+import { settingsStorage } from '../foundation/keyring';
 import type { Settings } from '../foundation/settings';
 
 export interface SettingsAccess {
@@ -33,4 +35,13 @@ export function createSettingsEditor(access: SettingsAccess): SettingsEditor {
       access.replace(next);
     },
   };
+}
+
+/** The conversation's record, saved to the app's storage (the key to the keyring). */
+export function settingsEditorFor(conversation: Conversation): SettingsEditor {
+  return createSettingsEditor({
+    current: () => conversation.snapshot().settings,
+    replace: conversation.replaceSettings,
+    save: (record) => settingsStorage.save(record),
+  });
 }

@@ -8,7 +8,6 @@ import {
   fetchSpecialists,
   fetchState,
   runAutomationAction,
-  saveAppConfig,
   synthesizeSpeech,
   transcribeAudio,
 } from './bridge.ts';
@@ -28,6 +27,7 @@ import {
   removeIntegration,
   removeRule,
   removeSource,
+  saveAppConfig,
   startGoal,
   storedDocumentName,
   testSource,

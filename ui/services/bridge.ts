@@ -14,8 +14,8 @@ import {
   type BridgeState,
   type CustomSpecialist,
 } from './records.ts';
-import { callBridge, detailOr, readLenientJson, segment, type Call } from './request.ts';
-import { act, ask, ignored, readTextReply, type FailureText } from './bridgeReplies.ts';
+import { callBridge, detailOr, readLenientJson, segment } from './request.ts';
+import { act, ask, readTextReply, type FailureText } from './bridgeReplies.ts';
 import { keyed, listOf, record } from './wire.ts';
 
 const readSpecialists = record({ specialists: listOf(keyed('id', readCustomSpecialist)) });
@@ -55,12 +55,6 @@ export function synthesizeSpeech(settings: Settings, text: string, signal: Abort
 
 export async function fetchAppConfig(settings: Settings, signal: AbortSignal): Promise<AppConfig> {
   return ask(settings, '/appconfig', { signal }, (status) => `Config ${status}`, readAppConfig);
-}
-
-/** Writes the whole profile back, every member the Bridge sent included, as it came. */
-export async function saveAppConfig(settings: Settings, config: AppConfig, signal: AbortSignal): Promise<void> {
-  const call: Call = { method: 'PUT', json: config.wire, signal };
-  await ask(settings, '/appconfig', call, (status) => `Config opslaan ${status}`, ignored);
 }
 
 // Automations, runs and goals

@@ -1,5 +1,5 @@
 // The Bridge's operations that only the panels and the missions use, in their own file fetched
-// with them: sources, work, integrations, approval rules, knowledge and missions.
+// with them: sources, work, integrations, approval rules, knowledge, missions and the profile's write.
 import type { Settings } from '../foundation/settings.ts';
 import {
   readCatalogEntry,
@@ -17,6 +17,7 @@ import {
   type SourceForm,
   type SourceReply,
 } from './panelRecords.ts';
+import type { AppConfig } from './records.ts';
 import { readMission, readRoleTemplates, saveBody, type Mission, type RoleTemplates } from './missionRecords.ts';
 import { callBridge, readJson, segment, type Call } from './request.ts';
 import { act, actExplained, ask, explained, ignored, readTextReply, type FailureText } from './bridgeReplies.ts';
@@ -177,4 +178,12 @@ export function fetchRoleTemplates(settings: Settings, signal: AbortSignal): Pro
   return callBridge(settings, '/operator/roles', { signal }, async (response) =>
     readRoleTemplates(await readJson(await explained(response, (status) => `Operator roles ${status}`))),
   );
+}
+
+// Application profile
+
+/** Writes the whole profile back, every member the Bridge sent included, as it came. */
+export async function saveAppConfig(settings: Settings, config: AppConfig, signal: AbortSignal): Promise<void> {
+  const call: Call = { method: 'PUT', json: config.wire, signal };
+  await ask(settings, '/appconfig', call, (status) => `Config opslaan ${status}`, ignored);
 }

@@ -3,7 +3,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { ApprovalButtons, type ApprovalProps } from '../../conversation/ApprovalButtons';
 import type { WaitingApprovals } from '../../conversation/approvals';
 import { useCoalescedSnapshot } from '../../foundation/coalescedSnapshot';
-import { useFocusEntry } from '../../foundation/focusTrap';
+import { useFocusEntry } from '../../foundation/focusEntry';
 import { useLifetime } from '../../foundation/lifetime';
 import type { Settings } from '../../foundation/settings';
 import { commandKeyHint, currentPlatform } from '../../foundation/platform';

@@ -1,5 +1,5 @@
 import type { ComponentChildren } from 'preact';
-import { useFocusEntry } from '../../foundation/focusTrap';
+import { useFocusEntry } from '../../foundation/focusEntry';
 import { GlowBackdrop } from './GlowBackdrop';
 import './panelSheet.css';
 

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
-import { useFocusEntry } from '../../foundation/focusTrap';
+import { useFocusEntry } from '../../foundation/focusEntry';
 import { useSyncExternalStore } from '../../foundation/viewHooks';
 import type { Conversation } from '../../conversation/controller';
 import { awaitingCount } from '../../conversation/derived';

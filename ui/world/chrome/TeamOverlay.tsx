@@ -1,5 +1,5 @@
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { useFocusEntry } from '../../foundation/focusTrap';
+import { useFocusEntry } from '../../foundation/focusEntry';
 import type { Automation } from '../../conversation/types';
 import type { Specialist } from '../catalog';
 import { teamChart, type CardPlace, type ChartSize } from './teamLayout';
