@@ -15,13 +15,16 @@ std::vector<BlockSequencer::Block> BlockSequencer::add(std::int64_t position, st
     }
   }
   // Positions follow the samples handed over, so the clock's jitter never adds up.
-  next_position_ = std::max(position, next_position_.value_or(position)) + static_cast<std::int64_t>(pcm.size());
+  std::int64_t at = std::max(position, next_position_.value_or(position));
+  next_position_ = at + static_cast<std::int64_t>(pcm.size());
   samples_ += pcm.size();
   while (!pcm.empty()) {
+    if (block_.empty()) block_position_ = at;
     const std::size_t room = kMicrophoneBlockSamples - block_.size();
     const std::size_t taken = std::min(room, pcm.size());
     block_.insert(block_.end(), pcm.begin(), pcm.begin() + static_cast<std::ptrdiff_t>(taken));
     pcm = pcm.subspan(taken);
+    at += static_cast<std::int64_t>(taken);
     if (block_.size() == kMicrophoneBlockSamples) done.push_back(take());
   }
   return done;
@@ -33,7 +36,8 @@ std::optional<BlockSequencer::Block> BlockSequencer::flush() {
 }
 
 BlockSequencer::Block BlockSequencer::take() {
-  Block block{seq_++, pending_lost_, std::move(block_)};
+  if (block_.empty()) block_position_ = next_position_.value_or(0);
+  Block block{seq_++, pending_lost_, block_position_, std::move(block_)};
   pending_lost_ = 0;
   block_ = {};
   block_.reserve(kMicrophoneBlockSamples);
@@ -55,7 +59,7 @@ std::string base64(std::span<const std::uint8_t> bytes) {
   return text;
 }
 
-Json block_payload(std::uint64_t session, const BlockSequencer::Block& block) {
+Json block_payload(std::uint64_t session, const BlockSequencer::Block& block, double origin_ms) {
   std::vector<std::uint8_t> bytes;
   bytes.reserve(block.pcm.size() * 2);
   for (const std::int16_t sample : block.pcm) {
@@ -67,6 +71,7 @@ Json block_payload(std::uint64_t session, const BlockSequencer::Block& block) {
   payload["session"] = session;
   payload["seq"] = block.seq;
   payload["lost"] = block.lost_before;
+  payload["at"] = std::llround(origin_ms + static_cast<double>(block.position) * 1000 / kMicrophoneRate);
   payload["pcm"] = base64(bytes);
   return payload;
 }
@@ -75,13 +80,22 @@ Json block_payload(std::uint64_t session, const BlockSequencer::Block& block) {
 // page claims it, holds them. The platform's thread and the main loop's both reach it, hence the lock.
 class Microphone::Session final : public CaptureListener {
 public:
-  Session(std::uint64_t number, std::string device, bool claimed, std::shared_ptr<EventSink> events)
-      : number_(number), device_(std::move(device)), events_(std::move(events)), claimed_(claimed) {}
+  Session(std::uint64_t number, std::string device, bool claimed, std::shared_ptr<EventSink> events, WallClock clock)
+      : number_(number),
+        device_(std::move(device)),
+        events_(std::move(events)),
+        clock_(std::move(clock)),
+        claimed_(claimed) {}
 
+  // The first samples place the capture's positions in time: their last one was taken just now,
+  // or a little before, so the times given are never earlier than the sound.
   void samples(std::int64_t position, std::span<const std::int16_t> pcm) override {
     const std::lock_guard lock(mutex_);
     if (ended_) return;
-    for (const auto& block : sequencer_.add(position, pcm)) send(block_payload(number_, block));
+    if (!origin_ms_)
+      origin_ms_ =
+          clock_() - static_cast<double>(position + static_cast<std::int64_t>(pcm.size())) * 1000 / kMicrophoneRate;
+    for (const auto& block : sequencer_.add(position, pcm)) send(block);
   }
 
   // A capture nobody has claimed yet is not worth claiming once it failed: the open that would
@@ -114,7 +128,7 @@ public:
 
   Json mark() {
     const std::lock_guard lock(mutex_);
-    if (auto part = sequencer_.flush()) send(block_payload(number_, *part));
+    if (auto part = sequencer_.flush()) send(*part);
     Json answer = Json::object();
     answer["session"] = number_;
     answer["blocks"] = sequencer_.blocks();
@@ -125,7 +139,7 @@ public:
   Json end() {
     const std::lock_guard lock(mutex_);
     ended_ = true;
-    if (auto last = sequencer_.flush()) send(block_payload(number_, *last));
+    if (auto last = sequencer_.flush()) send(*last);
     Json counts = Json::object();
     counts["session"] = number_;
     counts["samples"] = sequencer_.samples();
@@ -137,7 +151,8 @@ public:
   const std::string& device() const { return device_; }
 
 private:
-  void send(Json payload) {
+  void send(const BlockSequencer::Block& block) {
+    Json payload = block_payload(number_, block, origin_ms_.value_or(clock_()));
     if (claimed_)
       events_->emit(kMicrophoneBlockEvent, payload);
     else
@@ -147,7 +162,9 @@ private:
   const std::uint64_t number_;
   const std::string device_;
   const std::shared_ptr<EventSink> events_;
+  const WallClock clock_;
   std::mutex mutex_;
+  std::optional<double> origin_ms_;
   BlockSequencer sequencer_;
   std::vector<Json> held_;
   bool claimed_;
@@ -185,7 +202,7 @@ CommandOutcome Microphone::open(const Json& args) {
   const bool pressed = session_ && !session_->claimed() && session_->device() == device_ && session_->claim();
   if (!pressed) {
     stop();
-    auto session = std::make_shared<Session>(++sessions_, device_, true, events_);
+    auto session = std::make_shared<Session>(++sessions_, device_, true, events_, clock_);
     if (auto error = source_->open(device_, session)) return CommandOutcome::failure(*error);
     session_ = std::move(session);
   }
@@ -210,7 +227,7 @@ Json Microphone::stop() {
 
 void Microphone::press() {
   if (session_) return;
-  auto session = std::make_shared<Session>(++sessions_, device_, false, events_);
+  auto session = std::make_shared<Session>(++sessions_, device_, false, events_, clock_);
   // A capture that cannot start now fails again at the page's open, which says why.
   if (source_->open(device_, session)) return;
   session_ = std::move(session);

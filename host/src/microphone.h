@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "event_sink.h"
 #include "press_listener.h"
+#include "wall_clock.h"
 
 namespace kesto {
 
@@ -55,6 +56,7 @@ public:
   struct Block {
     std::uint64_t seq;
     std::uint64_t lost_before;  // samples lost since the block before
+    std::int64_t position;      // of its first sample
     std::vector<std::int16_t> pcm;
   };
 
@@ -75,6 +77,7 @@ private:
   std::uint64_t samples_ = 0;
   std::uint64_t lost_ = 0;
   std::uint64_t pending_lost_ = 0;
+  std::int64_t block_position_ = 0;
   std::vector<std::int16_t> block_;
 
   Block take();
@@ -82,8 +85,10 @@ private:
 
 std::string base64(std::span<const std::uint8_t> bytes);
 
-// {"session", "seq", "lost", "pcm"}: pcm as base64 of little-endian 16-bit samples.
-Json block_payload(std::uint64_t session, const BlockSequencer::Block& block);
+// {"session", "seq", "lost", "at", "pcm"}: `at` the time of its first sample (`origin_ms`, the time
+// of position 0, plus its position) in milliseconds since 1970; pcm as base64 of little-endian
+// 16-bit samples.
+Json block_payload(std::uint64_t session, const BlockSequencer::Block& block, double origin_ms);
 
 // Runs a task once after a delay, on the main loop's thread.
 using Schedule = std::function<void(std::chrono::milliseconds, std::function<void()>)>;
@@ -97,8 +102,12 @@ class Microphone final : public PressListener, public std::enable_shared_from_th
 public:
   static constexpr std::chrono::milliseconds kUnclaimedPress{2000};
 
-  Microphone(std::unique_ptr<AudioSource> source, std::shared_ptr<EventSink> events, Schedule schedule)
-      : source_(std::move(source)), events_(std::move(events)), schedule_(std::move(schedule)) {}
+  Microphone(std::unique_ptr<AudioSource> source, std::shared_ptr<EventSink> events, Schedule schedule,
+             WallClock clock = wall_clock_ms)
+      : source_(std::move(source)),
+        events_(std::move(events)),
+        schedule_(std::move(schedule)),
+        clock_(std::move(clock)) {}
   ~Microphone() override;
   Microphone(const Microphone&) = delete;
   Microphone& operator=(const Microphone&) = delete;
@@ -135,6 +144,7 @@ private:
   std::unique_ptr<AudioSource> source_;
   std::shared_ptr<EventSink> events_;
   Schedule schedule_;
+  WallClock clock_;
   std::shared_ptr<Session> session_;
   std::uint64_t sessions_ = 0;
   // The device the page opened last, which a press opens too.

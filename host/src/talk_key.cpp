@@ -1,5 +1,7 @@
 #include "talk_key.h"
 
+#include <cmath>
+
 namespace kesto {
 
 // A repeat's release and press carry one time stamp; a person cannot let go and press again
@@ -10,16 +12,22 @@ void TalkKeyHold::press(std::uint32_t time) {
   switch (state_) {
     case State::idle:
       state_ = State::held;
-      events_->emit(kTalkDownEvent, nullptr);
+      down();
       break;
     case State::held: break;
     case State::releasing:
       state_ = State::held;
       if (static_cast<std::uint32_t>(time - released_at_) <= kRepeatPairMs) break;
       events_->emit(kTalkUpEvent, nullptr);
-      events_->emit(kTalkDownEvent, nullptr);
+      down();
       break;
   }
+}
+
+void TalkKeyHold::down() {
+  Json payload = Json::object();
+  payload["at"] = std::llround(clock_());
+  events_->emit(kTalkDownEvent, payload);
 }
 
 void TalkKeyHold::release(std::uint32_t time) {

@@ -8,6 +8,7 @@
 
 #include "event_sink.h"
 #include "key_combination.h"
+#include "wall_clock.h"
 
 namespace kesto {
 
@@ -37,9 +38,12 @@ public:
 // per hold. Repeats of a held key come as further presses, or, where the display server cannot
 // tell them apart, as a release and a press at the same moment: so a release ends the hold only
 // at settle(), unless such a press came first. Times are the display server's milliseconds.
+// talk:down carries {"at"}: when it came, by `clock`, so the page can record from then on however
+// late it hears of it; talk:up carries nothing.
 class TalkKeyHold {
 public:
-  explicit TalkKeyHold(std::shared_ptr<EventSink> events) : events_(std::move(events)) {}
+  explicit TalkKeyHold(std::shared_ptr<EventSink> events, WallClock clock = wall_clock_ms)
+      : events_(std::move(events)), clock_(std::move(clock)) {}
 
   void press(std::uint32_t time);
   void release(std::uint32_t time);
@@ -49,7 +53,10 @@ public:
 
 private:
   enum class State { idle, held, releasing };
+  void down();
+
   std::shared_ptr<EventSink> events_;
+  WallClock clock_;
   State state_ = State::idle;
   std::uint32_t released_at_ = 0;
 };

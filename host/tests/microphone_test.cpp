@@ -28,6 +28,7 @@ struct SequenceCase {
   std::vector<Piece> pieces;
   std::vector<std::uint64_t> lost_per_block;  // the blocks out, flush included
   std::uint64_t lost;
+  std::vector<std::int64_t> positions;  // of each block's first sample
 };
 
 class SequencerTest : public ::testing::TestWithParam<SequenceCase> {};
@@ -44,8 +45,10 @@ TEST_P(SequencerTest, HandsOverEverySampleInOrderAndCountsTheSkippedOnes) {
   if (auto last = sequencer.flush()) blocks.push_back(std::move(*last));
 
   std::vector<std::uint64_t> lost_per_block;
+  std::vector<std::int64_t> positions;
   std::vector<std::int16_t> joined;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
+    positions.push_back(blocks[i].position);
     EXPECT_EQ(blocks[i].seq, i);
     if (i + 1 < blocks.size()) {
       EXPECT_EQ(blocks[i].pcm.size(), kMicrophoneBlockSamples);
@@ -56,6 +59,7 @@ TEST_P(SequencerTest, HandsOverEverySampleInOrderAndCountsTheSkippedOnes) {
   // Nothing filled in, nothing dropped: the samples handed over, in order.
   EXPECT_EQ(joined, ramp(0, static_cast<std::size_t>(next_value)));
   EXPECT_EQ(lost_per_block, c.lost_per_block);
+  EXPECT_EQ(positions, c.positions);
   EXPECT_EQ(sequencer.lost(), c.lost);
   EXPECT_EQ(sequencer.samples(), static_cast<std::uint64_t>(next_value));
   EXPECT_FALSE(sequencer.flush());
@@ -63,16 +67,18 @@ TEST_P(SequencerTest, HandsOverEverySampleInOrderAndCountsTheSkippedOnes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pieces, SequencerTest,
-    ::testing::Values(SequenceCase{"contiguous_across_blocks", {{0, 1000}, {1000, 1000}, {2000, 1500}}, {0, 0, 0}, 0},
-                      SequenceCase{"exactly_one_block", {{0, 1600}}, {0}, 0},
-                      SequenceCase{
-                          "a_gap_goes_with_the_next_block", {{0, 1600}, {1600, 800}, {4800, 800}}, {0, 2400}, 2400},
-                      SequenceCase{"a_gap_at_the_end_still_reported", {{0, 1600}, {2000, 0}}, {0, 400}, 400},
-                      SequenceCase{"clock_jitter_is_not_loss", {{0, 800}, {830, 800}, {1610, 800}}, {0, 0}, 0},
-                      SequenceCase{"just_past_the_jitter_is_loss", {{0, 800}, {833, 800}}, {33}, 33},
-                      SequenceCase{"a_late_start_is_not_loss", {{500, 800}, {1300, 900}}, {0, 0}, 0},
-                      SequenceCase{"an_overlap_loses_nothing", {{0, 800}, {700, 800}, {1600, 800}}, {0, 0}, 0},
-                      SequenceCase{"nothing", {}, {}, 0}),
+    ::testing::Values(
+        SequenceCase{
+            "contiguous_across_blocks", {{0, 1000}, {1000, 1000}, {2000, 1500}}, {0, 0, 0}, 0, {0, 1600, 3200}},
+        SequenceCase{"exactly_one_block", {{0, 1600}}, {0}, 0, {0}},
+        SequenceCase{
+            "a_gap_goes_with_the_next_block", {{0, 1600}, {1600, 800}, {4800, 800}}, {0, 2400}, 2400, {0, 1600}},
+        SequenceCase{"a_gap_at_the_end_still_reported", {{0, 1600}, {2000, 0}}, {0, 400}, 400, {0, 2000}},
+        SequenceCase{"clock_jitter_is_not_loss", {{0, 800}, {830, 800}, {1610, 800}}, {0, 0}, 0, {0, 1630}},
+        SequenceCase{"just_past_the_jitter_is_loss", {{0, 800}, {833, 800}}, {33}, 33, {0}},
+        SequenceCase{"a_late_start_is_not_loss", {{500, 800}, {1300, 900}}, {0, 0}, 0, {500, 2100}},
+        SequenceCase{"an_overlap_loses_nothing", {{0, 800}, {700, 800}, {1600, 800}}, {0, 0}, 0, {0, 1600}},
+        SequenceCase{"nothing", {}, {}, 0, {}}),
     [](const ::testing::TestParamInfo<SequenceCase>& param) { return std::string(param.param.name); });
 
 TEST(Base64, EncodesTheStandardVectors) {
@@ -90,9 +96,10 @@ TEST(Base64, EncodesTheStandardVectors) {
   }
 }
 
-TEST(BlockPayload, CarriesLittleEndianSamples) {
-  const BlockSequencer::Block block{7, 12, {1, -2, 0x1234}};
-  EXPECT_EQ(block_payload(3, block), Json::parse(R"({"session":3,"seq":7,"lost":12,"pcm":"AQD+/zQS"})"));
+TEST(BlockPayload, CarriesLittleEndianSamplesAndTheTimeOfTheFirst) {
+  const BlockSequencer::Block block{7, 12, 1600, {1, -2, 0x1234}};
+  EXPECT_EQ(block_payload(3, block, 1'800'000'000'000.4),
+            Json::parse(R"({"session":3,"seq":7,"lost":12,"at":1800000000100,"pcm":"AQD+/zQS"})"));
 }
 
 // A capture the test drives by hand.
@@ -117,11 +124,13 @@ struct MicrophoneFixture : ::testing::Test {
   MicrophoneFixture() {
     auto owned = std::make_unique<FakeSource>();
     source = owned.get();
-    microphone = std::make_shared<Microphone>(std::move(owned), events,
-                                              [this](std::chrono::milliseconds delay, std::function<void()> task) {
-                                                EXPECT_EQ(delay, Microphone::kUnclaimedPress);
-                                                scheduled.push_back(std::move(task));
-                                              });
+    microphone = std::make_shared<Microphone>(
+        std::move(owned), events,
+        [this](std::chrono::milliseconds delay, std::function<void()> task) {
+          EXPECT_EQ(delay, Microphone::kUnclaimedPress);
+          scheduled.push_back(std::move(task));
+        },
+        [this] { return now_ms; });
   }
   // The scheduled tasks run, as their time has come.
   void run_scheduled() {
@@ -136,6 +145,7 @@ struct MicrophoneFixture : ::testing::Test {
 
   std::shared_ptr<RecordingSink> events = std::make_shared<RecordingSink>();
   FakeSource* source;
+  double now_ms = 10'000;
   std::vector<std::function<void()>> scheduled;
   std::shared_ptr<Microphone> microphone;
 };
@@ -168,6 +178,18 @@ TEST_F(MicrophoneFixture, SendsBlocksOfTheOpenSessionAndTheRestAtClose) {
   EXPECT_EQ(blocks().size(), 3u);
   EXPECT_EQ(microphone->close().value, Json());
   EXPECT_EQ(microphone->mark().value, Json());
+}
+
+TEST_F(MicrophoneFixture, TimesEachBlockFromWhenTheFirstSamplesCameAndTheirPositions) {
+  ASSERT_TRUE(microphone->open(Json::object()).ok);
+  source->listener->samples(0, ramp(0, 800));
+  now_ms = 90'000;  // a late or stalled capture thread moves no block in time
+  source->listener->samples(800, ramp(800, 2400));
+  source->listener->samples(4800, ramp(0, 100));
+  microphone->close();
+  std::vector<std::int64_t> times;
+  for (const Json& block : blocks()) times.push_back(block["at"].get<std::int64_t>());
+  EXPECT_EQ(times, (std::vector<std::int64_t>{9950, 10050, 10250}));
 }
 
 TEST_F(MicrophoneFixture, ANewOpenEndsTheSessionBeforeAndNumbersItsOwn) {
@@ -252,8 +274,10 @@ TEST_F(MicrophoneFixture, APressOnTheButtonStartsACaptureWhoseBlocksTheOpenClaim
   EXPECT_EQ(microphone->close().value, Json::parse(R"({"session":1,"samples":3200,"lost":0})"));
 
   // Every sample from the press on, in order, numbered from the first block.
-  EXPECT_EQ(blocks(),
-            (std::vector<Json>{block_payload(1, {0, 0, ramp(0, 1600)}), block_payload(1, {1, 0, ramp(1600, 1600)})}));
+  // The first 2000 samples had all been taken when they came: the first of them 125 ms before.
+  const std::vector<Json> expected = {block_payload(1, {0, 0, 0, ramp(0, 1600)}, 9875),
+                                      block_payload(1, {1, 0, 1600, ramp(1600, 1600)}, 9875)};
+  EXPECT_TRUE(blocks() == expected) << blocks().size() << " blocks";
 }
 
 TEST_F(MicrophoneFixture, APressNobodyClaimsIsClosedAndItsSamplesNeverSent) {

@@ -23,7 +23,7 @@ class TalkKeyHolds : public ::testing::TestWithParam<HoldCase> {};
 TEST_P(TalkKeyHolds, GiveOneDownAndOneUpPerHold) {
   const HoldCase& c = GetParam();
   const auto sink = std::make_shared<testing::RecordingSink>();
-  TalkKeyHold hold(sink);
+  TalkKeyHold hold(sink, [] { return 1'800'000'000'000.4; });
   std::istringstream steps(c.steps);
   for (std::string step; steps >> step;) {
     const auto time = step.size() > 1 ? static_cast<std::uint32_t>(std::stoul(step.substr(1))) : 0u;
@@ -38,7 +38,7 @@ TEST_P(TalkKeyHolds, GiveOneDownAndOneUpPerHold) {
   std::vector<std::string> names;
   for (const auto& [name, payload] : sink->events()) {
     names.push_back(name);
-    EXPECT_TRUE(payload.is_null());
+    EXPECT_EQ(payload, name == kTalkDownEvent ? Json::parse(R"({"at":1800000000000})") : Json()) << name;
   }
   EXPECT_EQ(names, c.events);
 }

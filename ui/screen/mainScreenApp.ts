@@ -56,7 +56,7 @@ export interface MainScreenApp {
   specialistActions: SpecialistWindowsActions;
   /** The microphone's code, fetched after the first world frame or when first needed. */
   voice: OnDemandPart<VoiceCapture>;
-  pushToTalk: { start(): void; stop(): void };
+  pushToTalk: { start(pressedAt?: number): void; stop(): void };
   /** Push-to-talk from any program, following the settings record. */
   talkKey: GlobalTalkKey;
   /** Aborted when the main screen goes away. */
@@ -175,14 +175,15 @@ export function createMainScreenApp(storedSettings: Settings): MainScreenApp {
     voice.get().then(run, (error: unknown) => conversation.setNotice(`Microphone: ${errorText(error)}`));
   };
   const pushToTalk = {
-    start: () => withVoice((code) => void code.startPushToTalk(pushToTalkScreen)),
+    /** `pressedAt`: when the press happened, in milliseconds since 1970, where known. */
+    start: (pressedAt?: number) => withVoice((code) => void code.startPushToTalk(pushToTalkScreen, { at: pressedAt })),
     stop: () => withVoice((code) => void code.stopPushToTalk(pushToTalkScreen)),
   };
 
   // The host's presses of the global key run the same hold as the voice bar's button.
   const talkKey = createGlobalTalkKey({
     setTalkKey: (combination) => invokeHost('set_talk_key', { combination }),
-    listen: (event, handler) => listenHost(event, handler),
+    listen: (event, handler) => listenHost(event, ({ payload }) => handler(payload)),
     onDown: pushToTalk.start,
     onUp: pushToTalk.stop,
   });

@@ -27,19 +27,25 @@ describe('a recording', () => {
     expect(await samplesOf(recording.snapshot())).toEqual([1, 2, 3, 4, 5]);
   });
 
-  it('joining an open capture keeps only what comes after it joined', async () => {
+  // Blocks of 16 samples (1 ms): its first half the samples `a`, its second half `b`.
+  const halves = (a: number, b: number, at: number) => ({ ...block(...new Array(8).fill(a), ...new Array(8).fill(b)), at });
+  it.each([
+    ['before the page heard of the press', [halves(6, 6, 999), halves(8, 9, 1000)], 1000.5, [halves(7, 7, 1001)], [9, 7]],
+    ['after the page heard of the press', [halves(6, 6, 999)], 1000.5, [halves(8, 9, 1000), halves(7, 7, 1001)], [9, 7]],
+    ['for a press of unknown time', [halves(6, 6, 999)], undefined, [halves(8, 9, 1000)], [8, 9]],
+  ])('joining an open capture keeps what was said from the press, its block taken %s', async (_case, before, since, after, kept) => {
     let listener: MicrophoneListener | undefined;
     const hub = createMicrophoneHub(() => async (_micId, to) => {
       listener = to;
       return { close() {}, settle: async () => {} };
     });
     const wake = await hub.listen('', { block() {}, ended() {} });
-    listener?.block(block(9, 9));
-    const recording = await createOpenRecording(hub)('');
+    before.forEach((taken) => listener?.block(taken));
+    const recording = await createOpenRecording(hub)('', since);
     recording.start();
-    listener?.block(block(7));
+    after.forEach((taken) => listener?.block(taken));
     await recording.finish();
-    expect(await samplesOf(recording.snapshot())).toEqual([7]);
+    expect([...new Set(await samplesOf(recording.snapshot()))]).toEqual(kept);
     recording.release();
     wake.close();
   });

@@ -1,7 +1,13 @@
 // One microphone recording: the microphone's 16 kHz samples from the moment it starts, kept as a
 // WAV, with the level of the latest ones. Both recording paths build on it and release it at the
 // end, always.
-import { sharedMicrophone, type MicrophoneBlock, type MicrophoneHub } from './microphone';
+import {
+  samplesSince,
+  sharedMicrophone,
+  type MicrophoneBlock,
+  type MicrophoneHub,
+  type MicrophoneListener,
+} from './microphone';
 import { createPcmRecording } from './chunks';
 
 const LEVEL_WINDOW = 1024;
@@ -24,25 +30,30 @@ export interface Recording {
   release(): void;
 }
 
-export type OpenRecording = (micId: string) => Promise<Recording>;
+/** `since`: the press the recording is for (milliseconds since 1970), which may lie before the page heard of it. */
+export type OpenRecording = (micId: string, since?: number) => Promise<Recording>;
 
 /** Opens recordings on the shared microphone. */
 export function createOpenRecording(microphone: MicrophoneHub = sharedMicrophone): OpenRecording {
-  return async (micId) => {
+  return async (micId, since) => {
     const pcm = createPcmRecording();
     let state: 'ready' | 'recording' | 'over' = 'ready';
-    // A capture the host started at the press hands over what it holds as it opens, before the start.
+    // What was said since the press comes before the start: held by the hub where the capture was
+    // open already, or by the host, which started one at the press and hands it over as it opens.
     let beforeStart: MicrophoneBlock[] | undefined = [];
-    const capture = await microphone.listen(micId, {
+    const listener: MicrophoneListener = {
       block(block) {
         pcm.level(block.pcm);
-        if (state === 'recording') pcm.add(block);
-        else beforeStart?.push(block);
+        const kept = since === undefined ? block : samplesSince(block, since);
+        if (!kept) return;
+        if (state === 'recording') pcm.add(kept);
+        else beforeStart?.push(kept);
       },
       ended() {
         state = 'over';
       },
-    });
+    };
+    const capture = await microphone.listen(micId, listener, since);
     const end = () => {
       if (state === 'recording') pcm.reportLoss();
       state = 'over';

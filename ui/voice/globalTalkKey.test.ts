@@ -4,7 +4,7 @@ import { createGlobalTalkKey, type GlobalTalkKeyDeps } from './globalTalkKey';
 /** A host whose answers the test settles one by one, in any order. */
 function fakeHost() {
   const answers: Array<{ combination: string | null; resolve(value: unknown): void; reject(error: unknown): void }> = [];
-  const handlers = new Map<string, () => void>();
+  const handlers = new Map<string, (payload: unknown) => void>();
   const removed: string[] = [];
   const deps: GlobalTalkKeyDeps = {
     setTalkKey: (combination) => new Promise((resolve, reject) => answers.push({ combination, resolve, reject })),
@@ -76,9 +76,11 @@ describe('global talk key', () => {
     talkKey.apply(on());
     host.answers[0].resolve('Ctrl+Alt+Space');
     await settled();
-    host.handlers.get('talk:down')!();
-    host.handlers.get('talk:up')!();
-    expect(host.deps.onDown).toHaveBeenCalledTimes(1);
+    // The press time goes on where the host gave a usable one.
+    for (const payload of [{ at: 1_800_000_000_000 }, { at: 'soon' }, { at: Infinity }, null])
+      host.handlers.get('talk:down')!(payload);
+    host.handlers.get('talk:up')!(null);
+    expect(vi.mocked(host.deps.onDown).mock.calls).toEqual([[1_800_000_000_000], [undefined], [undefined], [undefined]]);
     expect(host.deps.onUp).toHaveBeenCalledTimes(1);
 
     talkKey.dispose();

@@ -14,9 +14,17 @@ export type TalkKeyState =
 export interface GlobalTalkKeyDeps {
   /** The host grabs the combination in place of the one it holds, or lets go for null; answers the combination bound. */
   setTalkKey(combination: string | null): Promise<unknown>;
-  listen(event: 'talk:down' | 'talk:up', handler: () => void): Promise<() => void>;
-  onDown(): void;
+  /** The handler receives the event's payload, as the host sent it. */
+  listen(event: 'talk:down' | 'talk:up', handler: (payload: unknown) => void): Promise<() => void>;
+  /** `pressedAt`: when the host saw the press (milliseconds since 1970), where it said. */
+  onDown(pressedAt?: number): void;
   onUp(): void;
+}
+
+/** The press time a talk:down carries, if it is one. */
+function pressTime(payload: unknown): number | undefined {
+  const at = (payload as { at?: unknown } | null)?.at;
+  return typeof at === 'number' && Number.isFinite(at) ? at : undefined;
 }
 
 export interface GlobalTalkKey {
@@ -60,7 +68,10 @@ export function createGlobalTalkKey(deps: GlobalTalkKeyDeps): GlobalTalkKey {
     subscribe: store.subscribe,
     start() {
       if (disposed || removers.length > 0) return;
-      removers = [deps.listen('talk:down', deps.onDown), deps.listen('talk:up', deps.onUp)];
+      removers = [
+        deps.listen('talk:down', (payload) => deps.onDown(pressTime(payload))),
+        deps.listen('talk:up', () => deps.onUp()),
+      ];
     },
     apply(setting) {
       const wanted = setting.on ? setting.combination : null;

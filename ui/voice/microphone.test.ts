@@ -60,6 +60,35 @@ describe('the microphone hub', () => {
     expect(opened.map((o) => o.micId)).toEqual(['usb', '']);
   });
 
+  it('hands a listener joining late what the open capture took since its press, of the last 2 s', async () => {
+    const { opened, hub } = fakeSource();
+    const wake = await hub.listen('', listenerLog().listener);
+    // 100 ms blocks, each sample telling when its block began.
+    const blockAt = (at: number) => ({ pcm: new Int16Array(1600).fill(at % 30000), lost: 0, at });
+    for (let at = 10_000; at < 14_000; at += 100) opened[0].listener.block(blockAt(at));
+    const firstOf = (log: ReturnType<typeof listenerLog>) => log.blocks.map((block) => block.at);
+    const [pressed, long, unknown] = [listenerLog(), listenerLog(), listenerLog()];
+    const joined = [
+      await hub.listen('', pressed.listener, 13_750),
+      await hub.listen('', long.listener, 0),
+      await hub.listen('', unknown.listener),
+    ];
+    opened[0].listener.block(blockAt(14_000));
+    // From the press on: half of the block it fell in.
+    expect(firstOf(pressed)).toEqual([13_750, 13_800, 13_900, 14_000]);
+    expect(pressed.blocks[0].pcm.length).toBe(800);
+    expect(firstOf(long)).toHaveLength(21);
+    expect(firstOf(long)[0]).toBe(12_000);
+    expect(firstOf(unknown)).toEqual([14_000]);
+
+    // A capture closed keeps nothing for the next.
+    for (const capture of [wake, ...joined]) capture.close();
+    await hub.listen('', listenerLog().listener);
+    const again = listenerLog();
+    await hub.listen('', again.listener, 0);
+    expect(again.blocks).toEqual([]);
+  });
+
   it('tells every listener when the capture ends by itself, and opens anew for the next', async () => {
     const { opened, hub } = fakeSource();
     const [first, second] = [listenerLog(), listenerLog()];

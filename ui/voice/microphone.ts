@@ -6,13 +6,15 @@ import { errorText } from '../foundation/errorText';
 import { invokeHost, listenHost } from '../foundation/host';
 import { createHostDeviceChoice } from './hostDevice';
 import { audioContextClass } from './media';
-import { decimateToPcm16k } from './pcm';
+import { decimateToPcm16k, PCM_SAMPLE_RATE } from './pcm';
 import { tapSamples } from './sampleTap';
 
 export interface MicrophoneBlock {
   pcm: Int16Array<ArrayBuffer>;
   /** Samples the capture lost just before this block (never filled in). */
   lost: number;
+  /** When its first sample was taken, in milliseconds since 1970, where the capture tells. */
+  at?: number;
 }
 
 export interface MicrophoneListener {
@@ -77,6 +79,7 @@ interface HostBlock {
   session: number;
   seq: number;
   lost: number;
+  at: number;
   pcm: string;
 }
 
@@ -107,7 +110,7 @@ export const hostMicrophone: MicrophoneSource = async (micId, listener) => {
     const skipped = Math.max(0, block.seq - nextSeq);
     nextSeq = block.seq + 1;
     const pcm = pcmFromBase64(block.pcm);
-    listener.block({ pcm, lost: block.lost + skipped * pcm.length });
+    listener.block({ pcm, lost: block.lost + skipped * pcm.length, at: block.at });
     if (caughtUp && nextSeq >= caughtUp.blocks) caughtUp.done();
   };
   const unlisten = await Promise.all([
@@ -150,10 +153,31 @@ export const hostMicrophone: MicrophoneSource = async (micId, listener) => {
   };
 };
 
-export interface MicrophoneHub {
-  /** Listens to the microphone, opening it for the first listener; the returned close stops listening. */
-  listen(micId: string, listener: MicrophoneListener): Promise<MicrophoneCapture>;
+/**
+ * The samples of `block` taken from `since` (milliseconds since 1970) on, if any; a block without
+ * a time is kept whole. The host's times err late, so nothing said after `since` is cut.
+ */
+export function samplesSince(block: MicrophoneBlock, since: number): MicrophoneBlock | undefined {
+  if (block.at === undefined) return block;
+  const before = Math.floor(((since - block.at) * PCM_SAMPLE_RATE) / 1000);
+  if (before <= 0) return block;
+  return before < block.pcm.length ? { pcm: block.pcm.slice(before), lost: 0, at: since } : undefined;
 }
+
+export interface MicrophoneHub {
+  /**
+   * Listens to the microphone, opening it for the first listener; the returned close stops
+   * listening. A listener joining an open capture `since` a time (milliseconds since 1970) first
+   * hears what it still holds from then on: a press the busy page heard of late records from the press.
+   */
+  listen(micId: string, listener: MicrophoneListener, since?: number): Promise<MicrophoneCapture>;
+}
+
+/**
+ * How much of an open capture the hub keeps for listeners who join late, in samples: more than a
+ * busy page takes to hear of a press, and no more than a press time gone wrong could add before it.
+ */
+const KEPT_FOR_LATE_SAMPLES = 2 * PCM_SAMPLE_RATE;
 
 /**
  * One capture for every listener: opened by the first, closed after the last. A listener joining
@@ -162,18 +186,34 @@ export interface MicrophoneHub {
 export function createMicrophoneHub(source: () => MicrophoneSource): MicrophoneHub {
   const listeners = new Set<MicrophoneListener>();
   let capture: Promise<MicrophoneCapture> | undefined;
+  let kept: MicrophoneBlock[] = [];
+  let keptSamples = 0;
+  const forget = () => {
+    kept = [];
+    keptSamples = 0;
+  };
   const fanOut: MicrophoneListener = {
-    block: (block) => listeners.forEach((l) => l.block(block)),
+    block(block) {
+      kept.push(block);
+      keptSamples += block.pcm.length;
+      while (keptSamples - kept[0].pcm.length >= KEPT_FOR_LATE_SAMPLES) keptSamples -= kept.shift()!.pcm.length;
+      listeners.forEach((l) => l.block(block));
+    },
     ended(reason) {
       const ending = [...listeners];
       listeners.clear();
+      forget();
       void capture?.then((open) => open.close()).catch(() => {});
       capture = undefined;
       ending.forEach((l) => l.ended(reason));
     },
   };
   return {
-    async listen(micId, listener) {
+    async listen(micId, listener, since) {
+      for (const block of capture && since !== undefined ? kept : []) {
+        const heard = block.at === undefined ? undefined : samplesSince(block, since!);
+        if (heard) listener.block(heard);
+      }
       listeners.add(listener);
       const opening = (capture ??= source()(micId, fanOut));
       try {
@@ -192,6 +232,7 @@ export function createMicrophoneHub(source: () => MicrophoneSource): MicrophoneH
           listeners.delete(listener);
           if (listeners.size > 0 || capture !== opening) return;
           capture = undefined;
+          forget();
           void opening.then((open) => open.close());
         },
       };

@@ -43,7 +43,7 @@ function screenFor(options: ScreenOptions = {}) {
 async function hold(levelAt: (t: number) => number, holdMs: number, options: ScreenOptions = {}) {
   const mic = fakeMicrophone(levelAt);
   const { screen, events, transcribe } = screenFor(options);
-  await startPushToTalk(screen, mic.open);
+  await startPushToTalk(screen, { open: mic.open });
   await vi.advanceTimersByTimeAsync(holdMs);
   const released = stopPushToTalk(screen);
   await vi.advanceTimersByTimeAsync(100);
@@ -95,7 +95,7 @@ describe('push-to-talk', () => {
     const mic = fakeMicrophone(() => 0);
     mic.failWith(new Error('Permission denied'));
     const { screen, events } = screenFor();
-    await startPushToTalk(screen, mic.open);
+    await startPushToTalk(screen, { open: mic.open });
     expect(events).toEqual([
       'stopSpeech',
       'recording true',
@@ -114,7 +114,7 @@ describe('push-to-talk', () => {
     const mic = fakeMicrophone(() => 0);
     const { screen, events } = screenFor(options);
     if (alreadyRecording) screen.setRecording(true);
-    await startPushToTalk(screen, mic.open);
+    await startPushToTalk(screen, { open: mic.open });
     expect(events.filter((e) => !e.startsWith('recording'))).toEqual([]);
     expect(mic.opened).toEqual([]);
   });
@@ -122,7 +122,7 @@ describe('push-to-talk', () => {
   it('stops right after opening when released while the microphone was still opening', async () => {
     const mic = fakeMicrophone(() => 0.1);
     const { screen, events } = screenFor();
-    const started = startPushToTalk(screen, mic.open);
+    const started = startPushToTalk(screen, { open: mic.open });
     await stopPushToTalk(screen);
     await vi.advanceTimersByTimeAsync(100);
     await started;
@@ -136,7 +136,7 @@ describe('push-to-talk', () => {
   ])('ends a hold whose recording stopped by itself, %s, and the next press works', async (_case, releasedAtOnce) => {
     const mic = fakeMicrophone(() => 0.1);
     const { screen, events, transcribe } = screenFor();
-    await startPushToTalk(screen, mic.open);
+    await startPushToTalk(screen, { open: mic.open });
     await vi.advanceTimersByTimeAsync(500);
     mic.opened[0].interrupt();
     if (releasedAtOnce) await stopPushToTalk(screen);
@@ -155,7 +155,7 @@ describe('push-to-talk', () => {
     expect(transcribe).not.toHaveBeenCalled();
 
     events.length = 0;
-    await startPushToTalk(screen, mic.open);
+    await startPushToTalk(screen, { open: mic.open });
     await vi.advanceTimersByTimeAsync(600);
     const released = stopPushToTalk(screen);
     await vi.advanceTimersByTimeAsync(100);
@@ -167,7 +167,7 @@ describe('push-to-talk', () => {
   it('takes a second release while the first waits for the last chunk as the same one', async () => {
     const mic = fakeMicrophone(() => 0.1);
     const { screen, events } = screenFor();
-    await startPushToTalk(screen, mic.open);
+    await startPushToTalk(screen, { open: mic.open });
     await vi.advanceTimersByTimeAsync(600);
     // The pointer leaves the button, then the mouse button comes up.
     const released = stopPushToTalk(screen);
@@ -183,7 +183,7 @@ describe('push-to-talk', () => {
   ])('releases the microphone without transcribing or sending when cancelled %s', async (_case, releasing) => {
     const mic = fakeMicrophone(() => 0.1);
     const { screen, events, transcribe } = screenFor();
-    await startPushToTalk(screen, mic.open);
+    await startPushToTalk(screen, { open: mic.open });
     await vi.advanceTimersByTimeAsync(1000);
     const released = releasing ? stopPushToTalk(screen) : undefined;
     cancelPushToTalk(screen);

@@ -51,8 +51,14 @@ function endInterruptedHold(screen: PushToTalkScreen, hold: PushToTalkHold) {
   screen.setNotice('Microphone: the recording stopped by itself');
 }
 
-/** Press: opens the microphone and starts recording (microphone button, space bar). */
-export async function startPushToTalk(screen: PushToTalkScreen, open: OpenRecording = openRecording): Promise<void> {
+export interface PushToTalkPress {
+  /** When the press happened (milliseconds since 1970), where known: the recording keeps what was said from then on. */
+  at?: number;
+  open?: OpenRecording;
+}
+
+/** Press: opens the microphone and starts recording (microphone button, space bar, the global talk key). */
+export async function startPushToTalk(screen: PushToTalkScreen, { at, open = openRecording }: PushToTalkPress = {}): Promise<void> {
   if (screen.recording() || screen.hold.current || !screen.connected()) return;
   screen.stopSpeech();
   const hold: PushToTalkHold = {
@@ -64,7 +70,7 @@ export async function startPushToTalk(screen: PushToTalkScreen, open: OpenRecord
   screen.setRecording(true);
   screen.setAssistantState('listening');
   try {
-    const recording = await open(screen.micId());
+    const recording = await open(screen.micId(), at);
     hold.recording = recording;
     if (screen.hold.current !== hold) return recording.release();
     let silenceStart: number | undefined;

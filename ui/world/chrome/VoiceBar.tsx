@@ -11,7 +11,8 @@ export interface VoiceBarProps {
   recording: boolean;
   /** The talk-mode key as this platform writes it. */
   keyHint: string;
-  onHoldStart(): void;
+  /** `pressedAt`: when the button went down, in milliseconds since 1970. */
+  onHoldStart(pressedAt: number): void;
   onHoldEnd(): void;
 }
 
@@ -40,7 +41,7 @@ export function VoiceBar({ assistantName, kestoState, connected, recording, keyH
         title="Hold to talk"
         aria-label="Hold to talk"
         disabled={!connected}
-        onMouseDown={onHoldStart}
+        onMouseDown={(event) => onHoldStart(performance.timeOrigin + event.timeStamp)}
         onMouseUp={onHoldEnd}
         onMouseLeave={onHoldEnd}
       >
