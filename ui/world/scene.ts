@@ -16,7 +16,8 @@ import {
   createPokeTrigger,
   isQuickClick,
   keepLabelInside,
-  labelOpacity,
+  LABEL_BLUR_FADE,
+  labelInView,
   pokeAmplitude,
   readsLevel,
   specialistPlace,
@@ -362,13 +363,13 @@ export function buildWorld(
     camera.project(anchor);
     spot.x = (0.5 * anchor[0] + 0.5) * width;
     spot.y = (0.5 - 0.5 * anchor[1]) * height;
-    spot.opacity = labelOpacity(anchor[2], spot.x, width, blur);
+    spot.opacity = labelInView(anchor, spot, width) ? 1 - LABEL_BLUR_FADE * blur : 0;
     const half = member.labelHalf;
     if (half.width === 0) {
       half.width = 0.5 * member.label.offsetWidth;
       half.height = 0.5 * member.label.offsetHeight;
     }
-    keepLabelInside(spot, half.width, half.height, width, height);
+    keepLabelInside(spot, half, width, height);
     member.placer.place(spot);
     if (isActive !== member.shownActive) {
       member.shownActive = isActive;

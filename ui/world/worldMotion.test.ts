@@ -5,7 +5,7 @@ import {
   idSequenceKey,
   isQuickClick,
   keepLabelInside,
-  labelOpacity,
+  labelInView,
   pokeAmplitude,
   readsLevel,
   specialistPlace,
@@ -84,16 +84,15 @@ describe('specialist places', () => {
 
 describe('label visibility', () => {
   it.each([
-    ['in view, sharp', 0.5, 300, 0, 1],
-    ['in view, fully blurred', 0.5, 300, 1, 0.35],
-    ['half blurred', 0.5, 300, 0.5, 0.675],
-    ['behind the camera', 1.01, 300, 0, 0],
-    ['40 px past the left edge', 0.5, -40, 0, 1],
-    ['41 px past the left edge', 0.5, -41, 0, 0],
-    ['40 px past the right edge', 0.5, 840, 0, 1],
-    ['41 px past the right edge', 0.5, 841, 0, 0],
-  ])('%s', (_, z, x, blur, opacity) => {
-    expect(labelOpacity(z, x, 800, blur)).toBeCloseTo(opacity, 12);
+    ['in view', 0.5, 300, true],
+    ['just in front of the camera', 1, 300, true],
+    ['behind the camera', 1.01, 300, false],
+    ['40 px past the left edge', 0.5, -40, true],
+    ['41 px past the left edge', 0.5, -41, false],
+    ['40 px past the right edge', 0.5, 840, true],
+    ['41 px past the right edge', 0.5, 841, false],
+  ])('%s', (_, z, x, shown) => {
+    expect(labelInView([0, 0, z], { x }, 800)).toBe(shown);
   });
 });
 
@@ -109,13 +108,13 @@ describe('labels kept inside the screen', () => {
     ['in a corner', [790, 599], [754, 587]],
   ])('%s', (_, [x, y], expected) => {
     const spot = { x, y };
-    keepLabelInside(spot, 40, 7, 800, 600);
+    keepLabelInside(spot, { width: 40, height: 7 }, 800, 600);
     expect([spot.x, spot.y]).toEqual(expected);
   });
 
   it('centres a label wider than the room right of the rail', () => {
     const spot = { x: 50, y: 300 };
-    keepLabelInside(spot, 100, 7, 250, 600);
+    keepLabelInside(spot, { width: 100, height: 7 }, 250, 600);
     expect(spot.x).toBe(0.5 * (188 + 144));
   });
 });

@@ -151,20 +151,31 @@ export function zoomDistance(distance: number, wheelDeltaY: number): number {
 const LABEL_LEFT_INSET = 88;
 const LABEL_MARGIN = 6;
 
+// The label functions below run for every specialist every frame and take their fractions in
+// objects and arrays: a fraction handed to a function the compiler does not inline is boxed on
+// the heap each time (screen sizes are whole pixels, which are not).
+
 /**
- * Moves a label's centre so that the whole label, `halfWidth` by `halfHeight` about it, stays
+ * Moves a label's centre so that the whole label, `half.width` by `half.height` about it, stays
  * inside the screen and right of the rail; a label near an edge then stands beside its orb
  * rather than being cut.
  */
-export function keepLabelInside(spot: { x: number; y: number }, halfWidth: number, halfHeight: number, width: number, height: number): void {
-  const left = LABEL_LEFT_INSET + halfWidth;
-  const right = width - LABEL_MARGIN - halfWidth;
+export function keepLabelInside(
+  spot: { x: number; y: number },
+  half: { readonly width: number; readonly height: number },
+  width: number,
+  height: number,
+): void {
+  const left = LABEL_LEFT_INSET + half.width;
+  const right = width - LABEL_MARGIN - half.width;
   spot.x = right < left ? 0.5 * (left + right) : Math.min(right, Math.max(left, spot.x));
-  spot.y = Math.min(height - LABEL_MARGIN - halfHeight, Math.max(LABEL_MARGIN + halfHeight, spot.y));
+  spot.y = Math.min(height - LABEL_MARGIN - half.height, Math.max(LABEL_MARGIN + half.height, spot.y));
 }
 
-/** A label fades with its orb's blur and vanishes behind the camera or well off the sides. */
-export function labelOpacity(projectedZ: number, screenX: number, width: number, blur: number): number {
-  if (projectedZ > 1 || screenX < -40 || screenX > width + 40) return 0;
-  return 0.35 + 0.65 * (1 - blur);
+/** How much of a label's opacity its orb's full blur takes away. */
+export const LABEL_BLUR_FADE = 0.65;
+
+/** A label vanishes behind the camera (projected z past 1) or well off the sides of the screen. */
+export function labelInView(projected: ArrayLike<number>, spot: { readonly x: number }, width: number): boolean {
+  return projected[2] <= 1 && spot.x >= -40 && spot.x <= width + 40;
 }
