@@ -3,7 +3,8 @@ import type { AppConfig, ConnectionStatus } from '../conversation/types';
 import type { Settings } from '../foundation/settings';
 import { changedProfile } from '../services/records';
 import { ConnectionSheet } from './ConnectionSheet';
-import { shownStep, type FirstRun, type OnboardingFinishDeps } from './firstRun';
+import type { FirstRun } from './firstRun';
+import { finishOnboarding, shownStep, type OnboardingFinishDeps } from './onboardingSteps';
 import { Onboarding } from './Onboarding';
 import type { SettingsEditor } from './settingsEditor';
 import { useLifetimeSignal } from './useLifetimeSignal';
@@ -30,7 +31,7 @@ export function FirstRunSheets(props: FirstRunSheetsProps) {
   const [finishing, setFinishing] = useState(false);
   const finish = async (addSource: boolean) => {
     setFinishing(true);
-    await firstRun.finishOnboarding(finishDeps, signal);
+    await finishOnboarding(firstRun, finishDeps, signal);
     if (signal.aborted) return;
     setFinishing(false);
     if (addSource) props.openSources();
