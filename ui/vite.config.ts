@@ -1,6 +1,6 @@
 import { defineConfig, type Plugin } from 'vite';
 import { fileURLToPath } from 'node:url';
-import { compactShaders } from './world/glslCompact';
+import { compactShaders } from './world/glslCompact.ts';
 
 // Vite wraps every dynamic import in a helper that adds preload links for the chunk's imports and
 // its style sheets. There are no per-chunk style sheets here and the on-demand parts are fetched
