@@ -94,6 +94,30 @@ describe('starting the world', () => {
     expect(warn).toHaveBeenCalledTimes(9);
   });
 
+  it('retries a world whose programs failed after its build as one that failed in it, and not once unmounted', () => {
+    const worlds: ReturnType<typeof fakeWorld>[] = [];
+    const build = vi.fn<BuildWorld>(() => worlds[worlds.push(fakeWorld()) - 1]);
+    const world = mountWorld(container, () => [], inputs, build);
+    const linkFailure = new Error('orb: the program did not link');
+    build.mock.calls[0][4].failed(linkFailure);
+    expect(warn).toHaveBeenCalledWith('World failed to start, retrying in 1.5s', linkFailure);
+    vi.advanceTimersByTime(1500);
+    expect(build).toHaveBeenCalledTimes(2);
+
+    // The failed world let its context go: a rebuild before the retry makes a new one, once.
+    build.mock.calls[1][4].failed(linkFailure);
+    world.rebuild();
+    expect(worlds[1].handOver).not.toHaveBeenCalled();
+    expect(build.mock.calls[2][5]).toBeUndefined();
+    vi.advanceTimersByTime(1500);
+    expect(build).toHaveBeenCalledTimes(3);
+
+    world.unmount();
+    build.mock.calls[2][4].failed(linkFailure);
+    vi.advanceTimersByTime(10_000);
+    expect(build).toHaveBeenCalledTimes(3);
+  });
+
   it('starts a container without size on the first size it gets, at once and only then', () => {
     setSize(0, 0);
     const build = vi.fn<BuildWorld>(() => fakeWorld());
