@@ -23,6 +23,7 @@ const press = (patch: Partial<KeyPress>) => ({
   altKey: false,
   shiftKey: false,
   repeat: false,
+  timeStamp: 0,
   preventDefault: vi.fn(),
   ...patch,
 });
@@ -71,6 +72,13 @@ describe('keys', () => {
     const { screen, performed } = keyScreen(true, 'Ctrl+Alt+Space');
     expect(handleKey(phase, event, screen, { typingText: false, dialogOpen: false })).toBe(expected);
     expect(performed).toEqual(expected ? [expected] : []);
+  });
+
+  it('starts a hold from when Space went down, however late the page handles it', () => {
+    const { screen } = keyScreen(true);
+    const startTalking = vi.spyOn(screen, 'startTalking');
+    handleKey('down', press({ key: ' ', code: 'Space', timeStamp: 1234.5 }), screen, { typingText: false, dialogOpen: false });
+    expect(startTalking).toHaveBeenCalledWith(performance.timeOrigin + 1234.5);
   });
 
   it('ends a hold when Space is released over a dialog, leaving the key to the dialog', () => {

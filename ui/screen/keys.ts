@@ -12,6 +12,8 @@ export interface KeyPress {
   altKey: boolean;
   shiftKey: boolean;
   repeat: boolean;
+  /** When the key went down, on the page's clock (an event's time stamp). */
+  timeStamp: number;
 }
 
 /** What the keys drive on the main screen. */
@@ -21,7 +23,8 @@ export interface KeyScreen {
   toggleTalkMode(): void;
   /** Escape: the topmost layer closed (talk mode left when none is open), speech silenced. */
   closeTopmost(): void;
-  startTalking(): void;
+  /** `pressedAt`: when the key went down, in milliseconds since 1970. */
+  startTalking(pressedAt: number): void;
   stopTalking(): void;
   /** The combination the host holds as the global talk key, or null. */
   globalTalkKey(): string | null;
@@ -34,7 +37,7 @@ interface KeyAction {
   phase: 'down' | 'up';
   /** `typingText` is true while the focus is in a text field. */
   keyTest(press: KeyPress, screen: KeyScreen, typingText: boolean): boolean;
-  perform(screen: KeyScreen): void;
+  perform(screen: KeyScreen, press: KeyPress): void;
   /** The letter pressed with Cmd or Ctrl; actions with one have a key hint. */
   letter?: string;
   /** Escape keeps its default; every other key the screen takes is suppressed. */
@@ -75,7 +78,7 @@ const KEY_ACTIONS: readonly KeyAction[] = [
     phase: 'down',
     keyTest: (press, screen, typingText) =>
       isSpace(press, screen) && screen.talkMode() && !press.repeat && !typingText,
-    perform: (screen) => screen.startTalking(),
+    perform: (screen, press) => screen.startTalking(performance.timeOrigin + press.timeStamp),
   },
   {
     name: 'stopTalking',
@@ -102,7 +105,7 @@ export function handleKey(
   const action = KEY_ACTIONS.find((candidate) => candidate.phase === phase && candidate.keyTest(event, screen, typingText));
   if (!action || (dialogOpen && !action.whileDialogOpen)) return null;
   if (!action.keepDefault && !dialogOpen) event.preventDefault();
-  action.perform(screen);
+  action.perform(screen, event);
   return action.name;
 }
 
