@@ -248,6 +248,29 @@ it('keeps the labels out of reach in simple view', async () => {
   expect(await focusCalls()).not.toContain('financien');
 });
 
+it('draws its first frame without multisampling and multisamples from the next', async () => {
+  // Making and resolving the multisampled buffer is most of a software renderer's first frame.
+  const context = await rig.browser.newContext();
+  await context.addInitScript(() => {
+    const calls: string[] = [];
+    (window as unknown as { frameCalls: string[] }).frameCalls = calls;
+    const proto = WebGL2RenderingContext.prototype;
+    const { clear, blitFramebuffer } = proto;
+    proto.clear = function (this: WebGL2RenderingContext, ...args: Parameters<typeof clear>) {
+      calls.push('clear');
+      return clear.apply(this, args);
+    };
+    proto.blitFramebuffer = function (this: WebGL2RenderingContext, ...args: Parameters<typeof blitFramebuffer>) {
+      calls.push('resolve');
+      return blitFramebuffer.apply(this, args);
+    };
+  });
+  await openWorld(context);
+  const calls = await page.evaluate(() => (window as unknown as { frameCalls: string[] }).frameCalls.slice(0, 5));
+  expect(calls).toEqual(['clear', 'clear', 'resolve', 'clear', 'resolve']);
+  await context.close();
+});
+
 it('follows the size of its container, drawing it at one of its levels', async () => {
   await sharedWorld();
   // The shown size, and the drawing size as the share of it that the level in use draws.

@@ -171,6 +171,7 @@ export function buildWorld(
   // Pace: the drawing level and when the next frame comes; events that change the picture wake it.
   const pace = createFramePace();
   let drawnLevel = 0;
+  let firstFrame = true;
   let frameRequest = 0;
   let idleTimer: ReturnType<typeof setTimeout> | undefined;
   const requestFrame = () => {
@@ -193,7 +194,9 @@ export function buildWorld(
   const drawAtLevel = (level: number) => {
     drawnLevel = level;
     const { scale, multisample } = DRAWING_LEVELS[level];
-    gpu.setResolution(pixelRatio * scale, multisample);
+    // The first frame goes without multisampling: on a software renderer making and resolving its
+    // buffer is most of that frame, which the start waits on. The next frame takes it up.
+    gpu.setResolution(pixelRatio * scale, multisample && !firstFrame);
     orbs.setPixelRatio(pixelRatio * scale);
   };
   // A context handed over may have been drawing at a coarser level.
@@ -307,7 +310,6 @@ export function buildWorld(
   const anchor = new Float64Array(3);
   const spot: LabelSpot = { x: 0, y: 0, opacity: 0 };
   let labelsShown = true;
-  let firstFrame = true;
 
   // The main orb: state colours, motion, pokes and turn.
   const stepMain = (state: KestoState) => {
@@ -422,6 +424,7 @@ export function buildWorld(
     worldFrameDrawn(now);
     if (firstFrame) {
       firstFrame = false;
+      drawAtLevel(drawnLevel);
       markStart('world-first-frame');
       inputs.current.onFirstFrame?.();
     }
