@@ -26,6 +26,8 @@
     await sleep(400);
     say(`contrast ${name} ${x} ${y} ${Math.floor(rect.width - 34)} ${Math.floor(rect.height - 6)}`);
     check(`${name}-select`, true);
+    // The script reads the screen a moment after the line, as for a shot.
+    await sleep(1500);
   };
 
   // The first load stores settings that point at the stand-in (the wake word on, as by default)
