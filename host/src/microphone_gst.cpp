@@ -87,14 +87,20 @@ void name_program_before_gstreamer() {
 
 class GstAudioSource final : public AudioSource {
 public:
+  // The preparation starts once the main loop is idle, after the window and its page have started:
+  // begun with them, it held up the page's first load (by 15-60 ms of 350-570 on two cores).
   GstAudioSource() {
     name_program_before_gstreamer();
-    next_ = std::async(std::launch::async, prepare_default);
+    start_source_ = g_idle_add_full(G_PRIORITY_LOW, on_idle_start, this, nullptr);
   }
-  ~GstAudioSource() override { stop(); }
+  ~GstAudioSource() override {
+    if (start_source_) g_source_remove(start_source_);
+    stop();
+  }
 
   std::optional<std::string> open(const std::string& device, std::shared_ptr<CaptureListener> listener) override {
     close();
+    start_preparing();
     Prepared ready = take_prepared();
     pulse_ = ready.pulse;
     if (!ready.pulse && !device.empty()) return "Choosing a microphone needs GStreamer's PulseAudio elements";
@@ -128,6 +134,7 @@ public:
 
   std::vector<AudioDevice> devices() override {
     // The registry is loaded once the first preparation is done; while a capture runs, it was.
+    start_preparing();
     if (next_.valid()) next_.wait();
     std::vector<AudioDevice> found;
     GstDeviceMonitor* monitor = gst_device_monitor_new();
@@ -143,6 +150,23 @@ public:
   }
 
 private:
+  // The first preparation now, unless it has started.
+  void start_preparing() {
+    if (!start_source_) return;
+    g_source_remove(start_source_);
+    begin_preparing();
+  }
+
+  static gboolean on_idle_start(gpointer self) {
+    static_cast<GstAudioSource*>(self)->begin_preparing();
+    return G_SOURCE_REMOVE;
+  }
+
+  void begin_preparing() {
+    start_source_ = 0;
+    next_ = std::async(std::launch::async, prepare_default);
+  }
+
   // The pipeline prepared ahead, or one built now where the last open took it and failed before a
   // close could prepare the next.
   Prepared take_prepared() { return next_.valid() ? next_.get() : build(pulse_, ""); }
@@ -227,6 +251,7 @@ private:
     return G_SOURCE_CONTINUE;
   }
 
+  guint start_source_ = 0;
   std::future<Prepared> next_;
   bool pulse_ = true;
   OwnedPipeline pipeline_;
