@@ -106,6 +106,30 @@ describe('mission control panel', () => {
     expect((revision as HTMLInputElement).value).toBe('');
   });
 
+  it("streams the builder's text into the deliverable, each piece changing only the lines it lands on", async () => {
+    const { store } = showPanel({ running: ['run'] });
+    await open('Mission run');
+    store.openStep('run', 'builder');
+    store.appendLive('run', 'builder', '# Report\n\nFirst paragraph.\nSecond');
+    const deliverable = await waitFor(() => {
+      const shown = document.querySelector('.mc-deliverable');
+      expect(shown?.textContent).toBe('# Report\n\nFirst paragraph.\nSecond');
+      return shown!;
+    });
+    const changes: MutationRecord[] = [];
+    const observer = new MutationObserver((records) => changes.push(...records));
+    observer.observe(deliverable, { subtree: true, childList: true, characterData: true });
+
+    for (const piece of [' line', ' ends.\n', 'Third']) store.appendLive('run', 'builder', piece);
+    await waitFor(() => expect(deliverable.textContent).toBe('# Report\n\nFirst paragraph.\nSecond line ends.\nThird'));
+    changes.push(...observer.takeRecords());
+    observer.disconnect();
+    const changedTexts = changes.flatMap((change) =>
+      change.type === 'characterData' ? [change.target.textContent] : [...change.addedNodes].map((node) => node.textContent),
+    );
+    expect(changedTexts).toEqual(['Second line ends.\n', 'Third']);
+  });
+
   it("shows a step's waiting approval on its node, with the description and the answer buttons", async () => {
     const asked = (id: string, runId: string, description: string) => ({ id, runId, description, choices: ['once', 'deny'], answering: false });
     const { store, answerApproval } = showPanel({

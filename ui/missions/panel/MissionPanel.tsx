@@ -132,7 +132,7 @@ export function MissionPanel(props: MissionPanelProps) {
           </div>
           <aside class="mc-side">
             {!mission && <TeamPanel assistantName={assistantName} />}
-            <MissionList snapshot={missions} selected={ui.selected} panel={panel} />
+            <MissionList missions={missions.missions} running={missions.running} selected={ui.selected} panel={panel} />
           </aside>
         </div>
         <footer class="mc-foot">
@@ -395,7 +395,7 @@ function NodeDetail({ mission, snapshot, id, assistantName, panel }: { mission: 
           <div class="mc-pre">{texts.task}</div>
         </div>
       )}
-      <div class="mc-pre">{shown}</div>
+      <GrowingText class="mc-pre" text={shown} />
     </div>
   );
 }
@@ -477,10 +477,24 @@ const Deliverable = memo(function Deliverable({ deliverable, live, panel }: { de
           <span class="mc-building">Building…</span>
         )}
       </div>
-      <div class="mc-pre mc-deliverable">{deliverable || live}</div>
+      <GrowingText class="mc-pre mc-deliverable" text={deliverable || live} />
     </section>
   );
 });
+
+const LINE_ENDS = /(?<=\n)/;
+
+/** A text that grows while a step streams, in a block per line, which reads and looks as the one
+ * text: a piece that comes in lays out its own line again, not everything streamed before it. */
+function GrowingText({ class: className, text }: { class: string; text: string }) {
+  return (
+    <div class={className}>
+      {text.split(LINE_ENDS).map((line, index) => (
+        <div key={index}>{line}</div>
+      ))}
+    </div>
+  );
+}
 
 function Revision({ ui, panel }: { ui: MissionPanelState; panel: PanelModel }) {
   return (
@@ -501,7 +515,7 @@ function Revision({ ui, panel }: { ui: MissionPanelState; panel: PanelModel }) {
 
 const capitalWords = (text: string) => text.replace(/(^|\s)(\S)/g, (_, space: string, letter: string) => space + letter.toUpperCase());
 
-function Log({ entries }: { entries: readonly LogEntry[] }) {
+const Log = memo(function Log({ entries }: { entries: readonly LogEntry[] }) {
   return (
     <section class="mc-section">
       <h3 class="mc-heading">Log</h3>
@@ -516,7 +530,7 @@ function Log({ entries }: { entries: readonly LogEntry[] }) {
       </div>
     </section>
   );
-}
+});
 
 function TeamPanel({ assistantName }: { assistantName: string }) {
   return (
@@ -533,16 +547,24 @@ function TeamPanel({ assistantName }: { assistantName: string }) {
   );
 }
 
-function MissionList({ snapshot, selected, panel }: { snapshot: MissionsSnapshot; selected: string | null; panel: PanelModel }) {
+interface MissionListProps {
+  missions: MissionsSnapshot['missions'];
+  running: MissionsSnapshot['running'];
+  selected: string | null;
+  panel: PanelModel;
+}
+
+// Text streaming in changes neither the list nor the log, so neither renders again for it.
+const MissionList = memo(function MissionList({ missions, running, selected, panel }: MissionListProps) {
   return (
     <div class="mc-side-panel">
-      <h3 class="mc-heading">{`Missions · ${snapshot.missions.length}`}</h3>
-      {snapshot.missions.length === 0 ? (
+      <h3 class="mc-heading">{`Missions · ${missions.length}`}</h3>
+      {missions.length === 0 ? (
         <p class="mc-empty">No missions yet. Describe what you want built and launch the team.</p>
       ) : (
         <div class="mc-list">
-          {snapshot.missions.map((mission) => {
-            const running = snapshot.running.has(mission.id);
+          {missions.map((mission) => {
+            const isRunning = running.has(mission.id);
             return (
               <div key={mission.id} class={`mc-list-row${mission.id === selected ? ' selected' : ''}`}>
                 <button class="mc-list-pick" onClick={() => panel.select(mission.id)}>
@@ -553,7 +575,7 @@ function MissionList({ snapshot, selected, panel }: { snapshot: MissionsSnapshot
                   </span>
                   <span class="mc-list-status">{STATUS_WORDS[mission.status].replace(' ✓', '')}</span>
                 </button>
-                {!running && (
+                {!isRunning && (
                   <button class="mc-delete" aria-label={`Delete ${mission.title}`} onClick={() => void panel.remove(mission.id, mission.title)}>
                     ×
                   </button>
@@ -565,4 +587,4 @@ function MissionList({ snapshot, selected, panel }: { snapshot: MissionsSnapshot
       )}
     </div>
   );
-}
+});
