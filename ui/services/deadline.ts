@@ -50,14 +50,26 @@ export async function withDeadline<T>(
   work: (signal: AbortSignal, idle: Idle) => Promise<T>,
 ): Promise<T> {
   const expiry = new AbortController();
-  const expire = () => expiry.abort(new Error(timeoutText(service)));
-  let timer = setTimeout(expire, ms);
+  // Bytes move the deadline without a new timer: a stream brings hundreds of chunks a second. The
+  // timer, when it comes, looks whether the deadline moved meanwhile and waits out the rest.
+  let lastAlive = performance.now();
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const wait = (left: number) => (timer = setTimeout(check, left));
+  const check = () => {
+    const left = lastAlive + ms - performance.now();
+    if (left > 0) wait(left);
+    else expiry.abort(new Error(timeoutText(service)));
+  };
+  wait(ms);
   const idle: Idle = {
     alive() {
-      clearTimeout(timer);
-      timer = setTimeout(expire, ms);
+      lastAlive = performance.now();
+      if (timer === undefined) wait(ms);
     },
-    pause: () => clearTimeout(timer),
+    pause() {
+      clearTimeout(timer);
+      timer = undefined;
+    },
   };
   try {
     return await work(AbortSignal.any([caller, expiry.signal]), idle);
