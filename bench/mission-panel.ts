@@ -15,6 +15,8 @@ const BUILD_DELTAS = 600;
 // The stand-in sends three words a delta.
 const WORDS_PER_DELTA = 3;
 
+type Variant = 'open' | 'closed';
+
 interface Round {
   deltas: number;
   seconds: number;
@@ -34,7 +36,8 @@ async function main() {
   try {
     const page = await rig.browser.context.newPage();
     await openMainScreen(rig, page);
-    await page.getByRole('button', { name: 'Operator', exact: true }).click();
+    const operator = page.getByRole('button', { name: 'Operator', exact: true });
+    await operator.click();
     await page.evaluate(`
       window.frameStamps = [];
       requestAnimationFrame(function tick(now) {
@@ -43,79 +46,108 @@ async function main() {
       });
     `);
     const cdp = await page.context().newCDPSession(page);
-    const shown = async () => (await page.locator('.mc-deliverable').textContent()) ?? '';
+    const shownWords = async () => ({ words: words((await page.locator('.mc-deliverable').textContent()) ?? ''), at: Date.now() });
 
-    const rounds: Round[] = [];
-    for (let round = 0; round < ROUNDS; round++) {
+    const rounds: Record<Variant, Round[]> = { open: [], closed: [] };
+    for (let round = 0; round < 2 * ROUNDS; round++) {
+      const variant: Variant = round % 2 === 0 ? 'open' : 'closed';
       // A long builder answer at 200 deltas a second; the other roles answer at once.
-      const text = Array.from({ length: BUILD_DELTAS * WORDS_PER_DELTA }, (_, i) => (i % 12 === 11 ? 'paragraph.\n\n' : 'word'));
+      // Longer than the measuring, which closing and reopening the panel would otherwise outlast.
+      const text = Array.from({ length: 2 * BUILD_DELTAS * WORDS_PER_DELTA }, (_, i) => (i % 12 === 11 ? 'paragraph.\n\n' : 'word'));
       standin.control.scriptRole('builder', { deltaDelayMs: DELTA_MS, text: text.join(' ') });
       if (round > 0) await page.getByRole('button', { name: '＋ New mission' }).click();
       await page.getByRole('textbox').fill(`Write a long report ${round + 1}: ${'section '.repeat(20)}`);
       await page.getByRole('button', { name: /Launch mission/ }).click();
       await page.locator('.mc-node.working').filter({ hasText: 'BUILD' }).waitFor({ timeout: 60_000 });
 
+      const before = await shownWords();
+      if (variant === 'closed') {
+        await page.getByRole('button', { name: 'Close', exact: true }).click();
+        await page.locator('.mc-plane').waitFor({ state: 'detached' });
+      }
       const events: TraceEvent[] = [];
       const collect = ({ value }: { value: object[] }) => events.push(...(value as TraceEvent[]));
       cdp.on('Tracing.dataCollected', collect);
-      const wordsBefore = words(await shown());
       const from = (await page.evaluate('performance.now()')) as number;
       await cdp.send('Tracing.start', { categories: 'disabled-by-default-devtools.timeline,devtools.timeline,toplevel,cc,gpu', transferMode: 'ReportEvents' });
       const started = Date.now();
-      await page.waitForTimeout(BUILD_DELTAS * DELTA_MS * 0.9);
+      await page.waitForTimeout(BUILD_DELTAS * DELTA_MS);
       const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
       await cdp.send('Tracing.end');
       await done;
       const seconds = (Date.now() - started) / 1000;
       cdp.off('Tracing.dataCollected', collect);
-      const wordsAfter = words(await shown());
+      if (variant === 'closed') {
+        // Reopened on its list; the newest mission is the first.
+        await operator.click();
+        await page.locator('.mc-list-pick').first().click();
+      }
+      const after = await shownWords();
       const to = from + seconds * 1000;
       const stamps = ((await page.evaluate('window.frameStamps')) as number[]).filter((stamp) => stamp >= from && stamp <= to);
       const gaps = stamps.slice(1).map((stamp, index) => stamp - stamps[index]);
-      rounds.push({
-        deltas: (wordsAfter - wordsBefore) / WORDS_PER_DELTA,
+      rounds[variant].push({
+        // The deltas between the two readings of the text, in the share of that time traced.
+        deltas: ((after.words - before.words) / WORDS_PER_DELTA) * ((seconds * 1000) / (after.at - before.at)),
         seconds,
         time: mainThreadTime(events),
         frames: gaps.length,
         dropped: gaps.reduce((sum, gap) => sum + Math.max(0, Math.round(gap / (1000 / 60)) - 1), 0),
       });
+      await page.getByRole('button', { name: '■ Stop' }).click();
+      await page.getByRole('dialog').getByRole('button', { name: 'Stop' }).click();
       await page.getByRole('button', { name: '■ Stop' }).waitFor({ state: 'detached', timeout: 60_000 });
     }
-
-    const perDelta = (pick: (round: Round) => number) => rounds.map((round) => pick(round) / round.deltas);
-    const figure = (values: number[]) => `${ms(median(values)).padStart(6)} (${values.map(ms).join(', ')})`;
-    const cpu = perDelta((round) => round.time.total.cpu);
-    const wall = perDelta((round) => round.time.total.wall);
-    const blocked = perDelta((round) => round.time.byPart.gpuWait.wall);
-    const waiting = wall.map((value, index) => value - cpu[index] - blocked[index]);
-    const deltas = rounds.reduce((sum, round) => sum + round.deltas, 0);
-    const part = (name: Part, kind: 'cpu' | 'wall') => rounds.reduce((sum, round) => sum + round.time.byPart[name][kind], 0) / deltas;
-    const tasks = rounds.flatMap((round) => round.time.tasks).sort((a, b) => a.wall - b.wall);
-    const longest = tasks.at(-1) ?? { wall: 0, cpu: 0, gpuWait: 0 };
-
-    console.log(
-      `builder streaming ${1000 / DELTA_MS} deltas/s; ${ROUNDS} missions, each measured ${median(rounds.map((round) => round.seconds)).toFixed(1)} s; ` +
-        `deltas shown: ${rounds.map((round) => round.deltas.toFixed(0)).join(', ')}`,
-    );
-    console.log('renderer main thread per streamed delta (all its tasks during the stream / deltas shown), ms: median (each run)');
-    console.log(`  running on a CPU                          ${figure(cpu)}  target <= 1`);
-    console.log(`  wall, busy                                ${figure(wall)}`);
-    console.log(`    of it blocked on the GPU process        ${figure(blocked)}`);
-    console.log(`    of it waiting for a CPU or other calls  ${figure(waiting)}`);
-    console.log('by what ran, ms per delta over all runs (CPU / wall):');
-    for (const name of Object.keys(PARTS) as Part[]) {
-      console.log(`  ${PARTS[name].padEnd(84)} ${ms(part(name, 'cpu'))} / ${ms(part(name, 'wall'))}`);
-    }
-    const walls = tasks.map((task) => task.wall);
-    console.log(
-      `main-thread tasks: ${tasks.length}, median ${quantile(walls, 0.5).toFixed(3)} ms, p99 ${quantile(walls, 0.99).toFixed(2)} ms, ` +
-        `longest ${longest.wall.toFixed(1)} ms (${longest.cpu.toFixed(1)} ms on a CPU, ${longest.gpuWait.toFixed(1)} ms waiting for the GPU process), over 50 ms: ${walls.filter((wall) => wall > 50).length}`,
-    );
-    const frames = rounds.reduce((sum, round) => sum + round.frames, 0);
-    const dropped = rounds.reduce((sum, round) => sum + round.dropped, 0);
-    console.log(`frames: ${frames} drawn, ${dropped} dropped (against 60 per second)`);
+    report(rounds);
   } finally {
     await rig.close();
+  }
+}
+
+function report(rounds: Record<Variant, Round[]>) {
+  const perDelta = (variant: Variant, pick: (round: Round) => number) => rounds[variant].map((round) => pick(round) / round.deltas);
+  const figure = (values: number[]) => `${ms(median(values)).padStart(6)} (${values.map(ms).join(', ')})`;
+  const times = (variant: Variant) => {
+    const cpu = perDelta(variant, (round) => round.time.total.cpu);
+    const wall = perDelta(variant, (round) => round.time.total.wall);
+    const blocked = perDelta(variant, (round) => round.time.byPart.gpuWait.wall);
+    return { cpu, wall, blocked, waiting: wall.map((value, index) => value - cpu[index] - blocked[index]) };
+  };
+  const open = times('open');
+  const closed = times('closed');
+  const all = [...rounds.open, ...rounds.closed];
+
+  console.log(
+    `builder streaming ${1000 / DELTA_MS} deltas/s; ${ROUNDS} missions with the panel open and ${ROUNDS} with it closed, in turn, ` +
+      `each measured ${median(all.map((round) => round.seconds)).toFixed(1)} s; deltas: ${all.map((round) => round.deltas.toFixed(0)).join(', ')}`,
+  );
+  console.log('renderer main thread per streamed delta (all its tasks during the stream / the deltas), ms: median (each run)');
+  console.log(`  panel open, running on a CPU              ${figure(open.cpu)}  target <= 1`);
+  console.log(`  panel open, wall (busy)                   ${figure(open.wall)}`);
+  console.log(`    of it blocked on the GPU process        ${figure(open.blocked)}`);
+  console.log(`    of it waiting for a CPU or other calls  ${figure(open.waiting)}`);
+  console.log(`  panel closed, running on a CPU            ${figure(closed.cpu)}`);
+  console.log(`  panel closed, wall (busy)                 ${figure(closed.wall)}`);
+  console.log(`    of it blocked on the GPU process        ${figure(closed.blocked)}`);
+  console.log(`  the panel's own share, on a CPU (open - closed, medians)  ${ms(median(open.cpu) - median(closed.cpu))}`);
+
+  const deltas = rounds.open.reduce((sum, round) => sum + round.deltas, 0);
+  const part = (name: Part, kind: 'cpu' | 'wall') => rounds.open.reduce((sum, round) => sum + round.time.byPart[name][kind], 0) / deltas;
+  console.log('panel open, by what ran, ms per delta over its runs (CPU / wall):');
+  for (const name of Object.keys(PARTS) as Part[]) {
+    console.log(`  ${PARTS[name].padEnd(84)} ${ms(part(name, 'cpu'))} / ${ms(part(name, 'wall'))}`);
+  }
+  for (const variant of ['open', 'closed'] as const) {
+    const tasks = rounds[variant].flatMap((round) => round.time.tasks).sort((a, b) => a.wall - b.wall);
+    const walls = tasks.map((task) => task.wall);
+    const longest = tasks.at(-1) ?? { wall: 0, cpu: 0, gpuWait: 0 };
+    const frames = rounds[variant].reduce((sum, round) => sum + round.frames, 0);
+    const dropped = rounds[variant].reduce((sum, round) => sum + round.dropped, 0);
+    console.log(
+      `panel ${variant}: ${tasks.length} main-thread tasks, median ${quantile(walls, 0.5).toFixed(3)} ms, p99 ${quantile(walls, 0.99).toFixed(2)} ms, ` +
+        `longest ${longest.wall.toFixed(1)} ms (${longest.cpu.toFixed(1)} on a CPU, ${longest.gpuWait.toFixed(1)} blocked on the GPU process), ` +
+        `over 50 ms: ${walls.filter((wall) => wall > 50).length}; frames ${frames} drawn, ${dropped} dropped (against 60 per second)`,
+    );
   }
 }
 
