@@ -73,8 +73,6 @@ public:
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
     gdk_set_program_class(id);
     g_set_application_name(context.identity.product_name.c_str());
-    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", context.window.theme == Theme::dark,
-                 nullptr);
     context_ = &context;
     const GObjectPtr<GtkApplication> application(gtk_application_new(id, G_APPLICATION_DEFAULT_FLAGS));
     g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), this);
@@ -104,12 +102,16 @@ private:
     install_probe(view, content.get());
     bridge_->attach(view);
     events_->attach(view);
-    window_ = GTK_WINDOW(create_window(context, GTK_WIDGET(view)));
-    gtk_application_add_window(application, window_);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_page_process_end), this);
     // Ahead of the view's own handling, which hands the press to the page's process.
     g_signal_connect(view, "button-press-event", G_CALLBACK(on_page_press), this);
+    // The page's processes start with the load; the window is made while they do (its theme, title
+    // bar and icon took 25 ms of the way to the page's first load when made before it).
     webkit_web_view_load_uri(view, page_address(context).c_str());
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", context.window.theme == Theme::dark,
+                 nullptr);
+    window_ = GTK_WINDOW(create_window(context, GTK_WIDGET(view)));
+    gtk_application_add_window(application, window_);
     gtk_widget_show_all(GTK_WIDGET(window_));
   }
 
