@@ -114,6 +114,9 @@ function settlesWithin(work: Promise<unknown>, ms: number): Promise<boolean> {
 
 const IN_KEYRING: KeyState = { place: 'keyring' };
 const IN_STORAGE: KeyState = { place: 'storage' };
+// Where a keyring that would not take the key leaves it.
+const keptInStorage = (refusal: unknown): KeyState =>
+  refusal instanceof KeyringMissing ? IN_STORAGE : { place: 'storage', writeRefused: failureText(refusal) };
 
 export function createSettingsStorage(keyring: Keyring, store?: TextStore, deadlineMs = KEYRING_DEADLINE_MS): SettingsStorage {
   const state = createStore<KeyState>(IN_STORAGE);
@@ -136,7 +139,7 @@ export function createSettingsStorage(keyring: Keyring, store?: TextStore, deadl
   // True when the key has just left the keyring: a later write refused too changes nothing more.
   const keepInStorage = (error: unknown) => {
     const moved = state.snapshot().place !== 'storage';
-    if (moved) setState(error instanceof KeyringMissing ? IN_STORAGE : { place: 'storage', writeRefused: failureText(error) });
+    if (moved) setState(keptInStorage(error));
     if (latest) saveSettings(latest, store);
     return moved;
   };
@@ -163,7 +166,7 @@ export function createSettingsStorage(keyring: Keyring, store?: TextStore, deadl
     try {
       await keyring.write(key);
     } catch (error) {
-      if (!(error instanceof KeyringMissing)) setState({ place: 'storage', writeRefused: failureText(error) });
+      if (!(error instanceof KeyringMissing)) setState(keptInStorage(error));
       return;
     }
     // A save since, made while the key stayed in storage, may have changed it there.
