@@ -6,6 +6,7 @@ import { createMissionStore } from '../store';
 import type { Mission } from '../vocabulary';
 import type { WaitingApprovals } from '../../conversation/approvals';
 import { MissionPanel } from './MissionPanel';
+import { LINES_PER_BLOCK } from './textBlocks';
 import { notices } from '../../foundation/notices/noticeService';
 
 afterEach(cleanup);
@@ -106,28 +107,31 @@ describe('mission control panel', () => {
     expect((revision as HTMLInputElement).value).toBe('');
   });
 
-  it("streams the builder's text into the deliverable, each piece changing only the lines it lands on", async () => {
+  it("streams the builder's text into the deliverable, a piece changing only the last lines, not all before", async () => {
     const { store } = showPanel({ running: ['run'] });
     await open('Mission run');
     store.openStep('run', 'builder');
-    store.appendLive('run', 'builder', '# Report\n\nFirst paragraph.\nSecond');
+    const streamed = Array.from({ length: 100 }, (_, i) => `Line ${i + 1} of the report.\n`).join('');
+    store.appendLive('run', 'builder', streamed);
     const deliverable = await waitFor(() => {
       const shown = document.querySelector('.mc-deliverable');
-      expect(shown?.textContent).toBe('# Report\n\nFirst paragraph.\nSecond');
+      expect(shown?.textContent).toBe(streamed);
       return shown!;
     });
     const changes: MutationRecord[] = [];
     const observer = new MutationObserver((records) => changes.push(...records));
     observer.observe(deliverable, { subtree: true, childList: true, characterData: true });
 
-    for (const piece of [' line', ' ends.\n', 'Third']) store.appendLive('run', 'builder', piece);
-    await waitFor(() => expect(deliverable.textContent).toBe('# Report\n\nFirst paragraph.\nSecond line ends.\nThird'));
+    for (const piece of ['Line 101', ' ends here.\n', 'Line 102']) store.appendLive('run', 'builder', piece);
+    const whole = `${streamed}Line 101 ends here.\nLine 102`;
+    await waitFor(() => expect(deliverable.textContent).toBe(whole));
     changes.push(...observer.takeRecords());
     observer.disconnect();
-    const changedTexts = changes.flatMap((change) =>
-      change.type === 'characterData' ? [change.target.textContent] : [...change.addedNodes].map((node) => node.textContent),
-    );
-    expect(changedTexts).toEqual(['Second line ends.\n', 'Third']);
+    const rewritten = changes
+      .flatMap((change) => (change.type === 'characterData' ? [change.target.textContent] : [...change.addedNodes].map((node) => node.textContent)))
+      .join('');
+    expect(whole.endsWith(rewritten)).toBe(true);
+    expect(rewritten.split('\n').length).toBeLessThanOrEqual(LINES_PER_BLOCK + 2);
   });
 
   it("shows a step's waiting approval on its node, with the description and the answer buttons", async () => {

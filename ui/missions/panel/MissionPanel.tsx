@@ -33,6 +33,7 @@ import {
   type MissionPanelDeps,
   type MissionPanelState,
 } from './missionPanelState';
+import { textBlocks, type TextBlocks } from './textBlocks';
 import './missionPanel.css';
 
 export interface MissionPanelProps {
@@ -482,15 +483,15 @@ const Deliverable = memo(function Deliverable({ deliverable, live, panel }: { de
   );
 });
 
-const LINE_ENDS = /(?<=\n)/;
-
-/** A text that grows while a step streams, in a block per line, which reads and looks as the one
- * text: a piece that comes in lays out its own line again, not everything streamed before it. */
+/** A text that grows while a step streams, in blocks of lines: a piece that comes in lays out and
+ * compares the last block again, not everything streamed before it. */
 function GrowingText({ class: className, text }: { class: string; text: string }) {
+  const cut = useRef<TextBlocks | undefined>(undefined);
+  cut.current = textBlocks(text, cut.current);
   return (
     <div class={className}>
-      {text.split(LINE_ENDS).map((line, index) => (
-        <div key={index}>{line}</div>
+      {cut.current.blocks.map((block, index) => (
+        <div key={index}>{block}</div>
       ))}
     </div>
   );
