@@ -53,7 +53,7 @@ async function main() {
       const variant: Variant = round % 2 === 0 ? 'open' : 'closed';
       // A long builder answer at 200 deltas a second; the other roles answer at once.
       // Longer than the measuring, which closing and reopening the panel would otherwise outlast.
-      const text = Array.from({ length: 2 * BUILD_DELTAS * WORDS_PER_DELTA }, (_, i) => (i % 12 === 11 ? 'paragraph.\n\n' : 'word'));
+      const text = Array.from({ length: 4 * BUILD_DELTAS * WORDS_PER_DELTA }, (_, i) => (i % 12 === 11 ? 'paragraph.\n\n' : 'word'));
       standin.control.scriptRole('builder', { deltaDelayMs: DELTA_MS, text: text.join(' ') });
       if (round > 0) await page.getByRole('button', { name: '＋ New mission' }).click();
       await page.getByRole('textbox').fill(`Write a long report ${round + 1}: ${'section '.repeat(20)}`);
@@ -94,9 +94,12 @@ async function main() {
         frames: gaps.length,
         dropped: gaps.reduce((sum, gap) => sum + Math.max(0, Math.round(gap / (1000 / 60)) - 1), 0),
       });
-      await page.getByRole('button', { name: '■ Stop' }).click();
-      await page.getByRole('dialog').getByRole('button', { name: 'Stop' }).click();
-      await page.getByRole('button', { name: '■ Stop' }).waitFor({ state: 'detached', timeout: 60_000 });
+      // Stopped once measured, unless a slow machine let it finish meanwhile.
+      const stop = page.getByRole('button', { name: '■ Stop' });
+      if (await stop.click({ timeout: 2000 }).then(() => true, () => false)) {
+        await page.getByRole('dialog').getByRole('button', { name: 'Stop' }).click();
+      }
+      await stop.waitFor({ state: 'detached', timeout: 60_000 });
     }
     report(rounds);
   } finally {
