@@ -6,6 +6,7 @@ import { afterAll, beforeAll, expect, it } from 'vitest';
 import type { BrowserContext, Page } from 'playwright-core';
 import { repoRoot, useRig } from './harness';
 import { DRAWING_LEVELS } from '../ui/world/framePace';
+import { VEIL } from '../ui/world/veil';
 import { PATIENCE_MS } from './page-helpers';
 
 const WIDTH = 720;
@@ -175,7 +176,10 @@ it('draws the orb and the ten labels, in every assistant state', async () => {
   const labels = page.locator('.wlabel');
   await expect.poll(() => labels.count(), patiently).toBe(10);
   const opacities = await labels.evaluateAll((all) => all.map((label) => Number(getComputedStyle(label).opacity)));
-  expect(opacities.every((opacity) => opacity >= 0.35)).toBe(true);
+  // Dim labels show at 0.35, less where the veil the world draws under them is darkest.
+  expect(Math.min(...opacities)).toBeGreaterThanOrEqual(0.35 * (1 - VEIL.outerOpacity / 255) - 0.01);
+  // The page's own veil gives way while the world draws one.
+  expect(await page.evaluate(() => document.documentElement.dataset.worldVeil)).toBe('drawn');
   expect(await page.locator('.wlabel.dim').count()).toBe(4);
 
   // Colours ease 4 % per frame, so each state is looked at after 30 frames, on its way.
@@ -371,5 +375,6 @@ it('releases GPU objects, listeners and frames when unmounted', async () => {
   expect(after.contextsHeld).toBe(0);
   expect(later.frames).toBe(after.frames + 5);
   expect(await page.locator('.world, canvas, .wlabel').count()).toBe(0);
+  expect(await page.evaluate(() => document.documentElement.dataset.worldVeil)).toBeUndefined();
   await page.close();
 });

@@ -45,6 +45,7 @@ import {
   WorkPanel,
   prefetchOnDemandViews,
 } from './onDemandViews';
+import { VEIL_BACKGROUND } from '../world/veil';
 import { World } from '../world/World';
 import '../world/chrome/chrome.css';
 
@@ -186,7 +187,7 @@ export function MainScreen({ settings: loaded }: { settings: Settings }) {
           />
         </div>
       </ErrorBoundary>
-      <div class="veil" />
+      <div class="veil" style={{ background: VEIL_BACKGROUND }} />
       {/* The keyboard goes through the chrome first (command bar, pills, rail), then what lies
           over the world, the open layer, and the voice bar last. */}
       <ErrorBoundary label="Controls" layer={200} retryOn={chat}>

@@ -15,17 +15,20 @@ export interface LabelPlacer {
 
 /** Positions go in quarter pixels, the finest step text is drawn at. */
 const STEPS_PER_PIXEL = 4;
+/** Opacity goes in hundredths: finer steps do not show, and a label fading with the veil under it changes them seldom. */
+const OPACITY_STEPS = 100;
 
 interface Styles {
   /** Moves the label to a position in whole steps. */
   move(x: number, y: number): void;
+  /** Fades the label to an opacity in whole steps. */
   fade(opacity: number): void;
 }
 
 export function createLabelPlacer(label: HTMLElement): LabelPlacer {
   const styles = supportsTypedStyles(label) ? typedStyles(label) : styleText(label);
   // Whole steps rather than fractions: a whole number reaches the browser as it is, where a
-  // fraction would first be boxed on the heap. A label that has not moved a step is left alone.
+  // fraction would first be boxed on the heap. A label that has not moved or faded a step is left alone.
   let shownX = Number.NaN;
   let shownY = Number.NaN;
   let shownOpacity = Number.NaN;
@@ -38,9 +41,10 @@ export function createLabelPlacer(label: HTMLElement): LabelPlacer {
         shownY = y;
         styles.move(x, y);
       }
-      if (spot.opacity !== shownOpacity) {
-        shownOpacity = spot.opacity;
-        styles.fade(shownOpacity);
+      const opacity = Math.round(OPACITY_STEPS * spot.opacity) | 0;
+      if (opacity !== shownOpacity) {
+        shownOpacity = opacity;
+        styles.fade(opacity);
       }
     },
   };
@@ -62,7 +66,8 @@ function typedStyles(label: HTMLElement): Styles {
   const x = CSS.px(0);
   const y = CSS.px(0);
   const step = CSS.number(1 / STEPS_PER_PIXEL);
-  const opacity = CSS.number(1);
+  const opacity = CSS.number(OPACITY_STEPS);
+  const steppedOpacity = new CSSMathProduct(opacity, CSS.number(1 / OPACITY_STEPS));
   const transform = new CSSTransformValue([
     new CSSTranslate(new CSSMathProduct(x, step), new CSSMathProduct(y, step)),
     new CSSTranslate(CSS.percent(-50), CSS.percent(-50)),
@@ -73,9 +78,9 @@ function typedStyles(label: HTMLElement): Styles {
       y.value = steppedY;
       styles.set('transform', transform);
     },
-    fade(alpha) {
-      opacity.value = alpha;
-      styles.set('opacity', opacity);
+    fade(steps) {
+      opacity.value = steps;
+      styles.set('opacity', steppedOpacity);
     },
   };
 }
@@ -85,8 +90,8 @@ function styleText(label: HTMLElement): Styles {
     move(steppedX, steppedY) {
       label.style.transform = `translate(${steppedX / STEPS_PER_PIXEL}px, ${steppedY / STEPS_PER_PIXEL}px) translate(-50%, -50%)`;
     },
-    fade(alpha) {
-      label.style.opacity = String(alpha);
+    fade(steps) {
+      label.style.opacity = String(steps / OPACITY_STEPS);
     },
   };
 }

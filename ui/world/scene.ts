@@ -12,6 +12,7 @@ import { createLabelPlacer, type LabelPlacer, type LabelSpot } from './labelPlac
 import { createLines, LINE_PROGRAM } from './lines';
 import { worldFrameDrawn } from './worldFrames';
 import { createOrbs, orbGeometry, ORB_PROGRAM, ORB_UNIFORMS, POKE_SLOTS, writeOrbMatrices } from './orb';
+import { createVeil, fadeUnderVeil, VEIL_PROGRAM } from './veil';
 import {
   createPokeTrigger,
   isQuickClick,
@@ -76,7 +77,7 @@ const MAIN_ROLL = 0.35;
 const AUDIBLE_LEVEL = 0.02;
 
 const U = ORB_UNIFORMS;
-const PROGRAMS = [ORB_PROGRAM, LINE_PROGRAM];
+const PROGRAMS = [ORB_PROGRAM, LINE_PROGRAM, VEIL_PROGRAM];
 
 interface SpecialistInWorld {
   id: string;
@@ -142,11 +143,13 @@ export function buildWorld(
   );
   // A plain line shows its colour as written; only the orbs' shading works in linear light.
   const lines = createLines(colours.map(([lit]) => lit));
+  const veil = createVeil();
 
-  // Everything blends additively without depth, so drawing order cannot change the picture.
+  // Everything but the veil over it blends additively without depth, so drawing order cannot change the picture.
   const upload = (objects: GpuObjects) => {
     orbs.upload(objects);
     lines.upload(objects);
+    veil.upload(objects);
     objects.gl.clearColor(CLEAR_COLOUR[0], CLEAR_COLOUR[1], CLEAR_COLOUR[2], 1);
   };
   // Elsewhere the upload waits for the driver here, so that a failure ends the build, as it always did.
@@ -372,6 +375,8 @@ export function buildWorld(
       half.height = 0.5 * member.label.offsetHeight;
     }
     keepLabelInside(spot, half, width, height);
+    // Labels stand over the canvas, and so over the veil it draws: they fade as the veil would darken them.
+    fadeUnderVeil(spot, width, height);
     member.placer.place(spot);
     if (isActive !== member.shownActive) {
       member.shownActive = isActive;
@@ -420,10 +425,12 @@ export function buildWorld(
     gl.clear(gl.COLOR_BUFFER_BIT);
     orbs.draw(camera.projection);
     lines.draw(camera.viewProjection);
+    veil.draw();
     gpu.endFrame();
     worldFrameDrawn(now);
     if (firstFrame) {
       firstFrame = false;
+      document.documentElement.dataset.worldVeil = 'drawn';
       drawAtLevel(drawnLevel);
       markStart('world-first-frame');
       inputs.current.onFirstFrame?.();
@@ -462,6 +469,7 @@ export function buildWorld(
     cancelAnimationFrame(frameRequest);
     clearTimeout(idleTimer);
     showGlass(true);
+    delete document.documentElement.dataset.worldVeil;
     resizeObserver.disconnect();
     removeEventListener('resize', onResize);
     container.removeEventListener('mousemove', onMouseMove);
