@@ -18,7 +18,6 @@ import { NoticeLine, notices } from '../foundation/notices';
 import { formatTime } from '../foundation/time';
 import type { Settings } from '../foundation/settings';
 import { openingChannel } from '../panels/inbox/channels';
-import { ChatLayer } from '../world/chrome/ChatLayer';
 import { CommandBar } from '../world/chrome/CommandBar';
 import { KpiStrip } from '../world/chrome/KpiStrip';
 import { kpiCells, type KpiCell } from '../world/chrome/kpis';
@@ -34,6 +33,7 @@ import { createMainScreenApp, type MainScreenApp } from './mainScreenApp';
 import { useWake } from './useWake';
 import {
   AddSourceForm,
+  ChatLayer,
   FirstRunLayer,
   InboxPanel,
   KnowledgePanel,

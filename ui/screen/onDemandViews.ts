@@ -17,6 +17,7 @@ export const SpecialistWindows = onDemand(() =>
   import('../world/windows/SpecialistWindows').then((module) => module.SpecialistWindows),
 );
 export const FirstRunLayer = onDemand(() => import('../panels/FirstRunLayer').then((module) => module.FirstRunLayer));
+export const ChatLayer = onDemand(() => import('../world/chrome/ChatLayer').then((module) => module.ChatLayer));
 
 const all = [
   TeamOverlay,
@@ -29,6 +30,7 @@ const all = [
   SettingsPanel,
   SpecialistWindows,
   FirstRunLayer,
+  ChatLayer,
   dialogBox,
 ];
 
