@@ -68,7 +68,7 @@ export const VEIL_PROGRAM: ProgramSource = { name: 'veil', vertex: VEIL_VERTEX_S
 export interface Veil {
   /** Makes the program on the GPU; sets additive blending. */
   upload(objects: GpuObjects): void;
-  /** Lays the veil over what is drawn; leaves the blending additive again (as `blendAdditively`) for the next frame. */
+  /** Lays the veil over what is drawn; leaves the blending additive again for the next frame. */
   draw(): void;
 }
 
@@ -90,7 +90,7 @@ export function createVeil(): Veil {
       gl.bindVertexArray(vertexArray);
       gl.blendFuncSeparate(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA, gl.ZERO, gl.ONE);
       gl.drawArrays(gl.TRIANGLES, 0, 3);
-      gl.blendFuncSeparate(gl.SRC_ALPHA, gl.ONE, gl.ONE, gl.ONE);
+      blendAdditively(gl);
     },
   };
 }
